@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <new>
 #include <ostream>
 #include <type_traits>
@@ -834,12 +837,14 @@ double ByteVector::toFloat80BE(unsigned offset) const
 
 namespace {
 
-// CRC-32 tables for processing eight bytes per step. table[0][b] is the CRC of the byte
-// b; table[k][b] is the CRC of b followed by k zero bytes, so the eight bytes of a step
+// CRC-32 tables for processing sixteen bytes per step. table[0][b] is the CRC of the
+// byte b; table[k][b] is the CRC of b followed by k zero bytes, so the bytes of a step
 // are looked up independently and their contributions XORed.
+constexpr int crcSlices = 16;
+
 struct CrcTables
 {
-  std::uint32_t table[8][256];
+  std::uint32_t table[crcSlices][256];
 };
 
 constexpr CrcTables makeCrcTables()
@@ -851,7 +856,7 @@ constexpr CrcTables makeCrcTables()
       crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
     t.table[0][b] = crc;
   }
-  for(int k = 1; k < 8; ++k) {
+  for(int k = 1; k < crcSlices; ++k) {
     for(std::uint32_t b = 0; b < 256; ++b) {
       const std::uint32_t previous = t.table[k - 1][b];
       t.table[k][b] = (previous << 8) ^ t.table[0][previous >> 24];
@@ -862,25 +867,114 @@ constexpr CrcTables makeCrcTables()
 
 constexpr CrcTables crcTables = makeCrcTables();
 
-} // namespace
-
-unsigned ByteVector::checksum() const
+std::uint32_t tableCrc(std::uint32_t crc, const unsigned char *p, std::size_t n)
 {
   const auto &t = crcTables.table;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
-  std::size_t n = d->length;
-  std::uint32_t crc = 0;
-  for(; n >= 8; p += 8, n -= 8) {
-    const std::uint32_t high = crc ^ (static_cast<std::uint32_t>(p[0]) << 24 |
+  for(; n >= crcSlices; p += crcSlices, n -= crcSlices) {
+    // The running CRC is folded into the first four bytes of the step.
+    const std::uint32_t head = crc ^ (static_cast<std::uint32_t>(p[0]) << 24 |
                                       static_cast<std::uint32_t>(p[1]) << 16 |
                                       static_cast<std::uint32_t>(p[2]) << 8 |
                                       static_cast<std::uint32_t>(p[3]));
-    crc = t[7][high >> 24] ^ t[6][(high >> 16) & 0xFF] ^ t[5][(high >> 8) & 0xFF] ^
-          t[4][high & 0xFF] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    crc = t[15][head >> 24] ^ t[14][(head >> 16) & 0xFF] ^ t[13][(head >> 8) & 0xFF] ^
+          t[12][head & 0xFF] ^ t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
+          t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^
+          t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
   }
   for(; n > 0; ++p, --n)
     crc = t[0][(crc >> 24) ^ *p] ^ (crc << 8);
   return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MIRETH_CRC_FOLDING 1
+
+// x^n modulo the generator polynomial; bit i is the coefficient of x^i.
+constexpr std::uint32_t xPowerMod(unsigned n)
+{
+  std::uint32_t r = 1;
+  for(unsigned i = 0; i < n; ++i)
+    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+  return r;
+}
+
+// With an initial value of 0 the CRC of a message depends only on the message taken as
+// a polynomial modulo the generator P. Carry-less multiplication folds the message
+// forwards: a 128-bit block V that lies D bits before the block it is added to is
+// replaced by V_high * (x^(D+64) mod P) + V_low * (x^D mod P), a product of at most 95
+// bits with the same remainder. The last folded 16 bytes and the bytes behind them then
+// go through the tables.
+constexpr std::uint32_t x576 = xPowerMod(512 + 64);
+constexpr std::uint32_t x512 = xPowerMod(512);
+constexpr std::uint32_t x192 = xPowerMod(128 + 64);
+constexpr std::uint32_t x128 = xPowerMod(128);
+
+#define MIRETH_FOLDING_TARGET __attribute__((target("pclmul,ssse3")))
+
+// Byte 0 of a block is its most significant byte: the bytes are reversed on load.
+MIRETH_FOLDING_TARGET inline __m128i byteReversal()
+{
+  return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+MIRETH_FOLDING_TARGET inline __m128i loadBlock(const unsigned char *p, __m128i reverse)
+{
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), reverse);
+}
+
+MIRETH_FOLDING_TARGET inline __m128i fold(__m128i v, __m128i k)
+{
+  return _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x11), _mm_clmulepi64_si128(v, k, 0x00));
+}
+
+MIRETH_FOLDING_TARGET
+std::uint32_t foldingCrc(const unsigned char *p, std::size_t n)
+{
+  const __m128i reverse = byteReversal();
+  const __m128i by512 = _mm_set_epi64x(x576, x512);
+  const __m128i by128 = _mm_set_epi64x(x192, x128);
+
+  // Four independent lanes of 16 bytes, 64 bytes apart.
+  __m128i x0 = loadBlock(p, reverse);
+  __m128i x1 = loadBlock(p + 16, reverse);
+  __m128i x2 = loadBlock(p + 32, reverse);
+  __m128i x3 = loadBlock(p + 48, reverse);
+  for(p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+    x0 = _mm_xor_si128(fold(x0, by512), loadBlock(p, reverse));
+    x1 = _mm_xor_si128(fold(x1, by512), loadBlock(p + 16, reverse));
+    x2 = _mm_xor_si128(fold(x2, by512), loadBlock(p + 32, reverse));
+    x3 = _mm_xor_si128(fold(x3, by512), loadBlock(p + 48, reverse));
+  }
+  x1 = _mm_xor_si128(fold(x0, by128), x1);
+  x2 = _mm_xor_si128(fold(x1, by128), x2);
+  x3 = _mm_xor_si128(fold(x2, by128), x3);
+  for(; n >= 16; p += 16, n -= 16)
+    x3 = _mm_xor_si128(fold(x3, by128), loadBlock(p, reverse));
+
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(folded), _mm_shuffle_epi8(x3, reverse));
+  return tableCrc(tableCrc(0, folded, 16), p, n);
+}
+
+bool detectFolding()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+}
+
+const bool foldingAvailable = detectFolding();
+#endif
+
+} // namespace
+
+unsigned ByteVector::checksum() const
+{
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+#if defined(MIRETH_CRC_FOLDING)
+  if(foldingAvailable && d->length >= 64)
+    return foldingCrc(p, d->length);
+#endif
+  return tableCrc(0, p, d->length);
 }
 
 ////////////////////////////////////////////////////////////////////////////////

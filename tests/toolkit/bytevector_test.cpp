@@ -485,9 +485,10 @@ TEST(ByteVector, ChecksumMatchesTheBitwiseDefinition)
   EXPECT_EQ(0u, ByteVector().checksum());
   std::mt19937 random(1);
   const ByteVector data = randomBytes(random, 5000);
-  // Every length up to a few steps of eight bytes, at every alignment of the start.
+  // Every length up to a few 64-byte steps, at every alignment of the start: short
+  // vectors, the tail of 16-byte blocks and the last single bytes.
   for(unsigned offset = 0; offset < 8; ++offset) {
-    for(unsigned length = 0; length < 40; ++length) {
+    for(unsigned length = 0; length < 300; ++length) {
       const ByteVector view = data.mid(offset, length);
       ASSERT_EQ(bitwiseCrc(view), view.checksum()) << offset << " " << length;
     }
