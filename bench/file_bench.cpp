@@ -113,42 +113,36 @@ void BM_InPlaceRewrite(benchmark::State &state)
   report(state, total);
 }
 
-// Grows the file by editSize bytes at offset 0; the removal that restores it is not timed.
-void BM_Insert(benchmark::State &state)
+// Grows the file by editSize bytes at offset 0 (timeInsert) or shrinks it by as much;
+// the opposite edit, which restores the file, is not timed.
+void timeEdit(benchmark::State &state, bool timeInsert)
 {
   BenchFile file(filePath.c_str());
   const ByteVector data(editSize, 'x');
+  const auto insert = [&] { file.insert(data, 0, 0); };
+  const auto remove = [&] { file.removeBlock(0, editSize); };
   double total = 0;
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    file.insert(data, 0, 0);
+    timeInsert ? insert() : remove();
     const double elapsed = seconds(start);
     state.SetIterationTime(elapsed);
     total += elapsed;
-    file.removeBlock(0, editSize);
+    timeInsert ? remove() : insert();
   }
   if(file.hasError() || file.length() != fileSize)
-    state.SkipWithError("insert failed");
+    state.SkipWithError("the edit failed");
   report(state, total);
 }
 
-// Removes editSize bytes at offset 0; the insertion that restores them is not timed.
+void BM_Insert(benchmark::State &state)
+{
+  timeEdit(state, true);
+}
+
 void BM_RemoveBlock(benchmark::State &state)
 {
-  BenchFile file(filePath.c_str());
-  const ByteVector data(editSize, 'x');
-  double total = 0;
-  for(auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    file.removeBlock(0, editSize);
-    const double elapsed = seconds(start);
-    state.SetIterationTime(elapsed);
-    total += elapsed;
-    file.insert(data, 0, 0);
-  }
-  if(file.hasError() || file.length() != fileSize)
-    state.SkipWithError("removeBlock failed");
-  report(state, total);
+  timeEdit(state, false);
 }
 
 BENCHMARK(BM_InPlaceRewrite)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
