@@ -221,7 +221,7 @@ int commandSet(int argc, char **argv)
       std::cerr << "mireth: expected KEY=VALUE, got \"" << argv[i] << "\"\n";
       return 2;
     }
-    const std::string key(argv[i], eq);
+    const std::string key(argv[i], static_cast<size_t>(eq - argv[i]));
     const String value(eq + 1, String::UTF8);
     auto found = index.find(key);
     if(found == index.end()) {
