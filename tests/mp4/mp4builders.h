@@ -11,6 +11,7 @@
 #include "mireth/mp4/mp4atoms.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/propertymap.h"
 
 #include <string>
 #include <vector>
@@ -139,6 +140,17 @@ inline Built buildFile(const Layout &l)
   }
   b.bytes.append(l.trailer);
   return b;
+}
+
+// A property map as "KEY=v1|v2;...", then "unsupported=a|b" when there are such.
+inline std::string show(const Mireth::PropertyMap &map)
+{
+  std::string out;
+  for(Mireth::PropertyMap::ConstIterator it = map.begin(); it != map.end(); ++it)
+    out += it->first.to8Bit(true) + "=" + it->second.toString("|").to8Bit(true) + ";";
+  if(!map.unsupportedData().isEmpty())
+    out += "unsupported=" + map.unsupportedData().toString("|").to8Bit(true);
+  return out;
 }
 
 // A File that parses nothing, for reading atom trees directly.

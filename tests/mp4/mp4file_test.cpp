@@ -500,16 +500,6 @@ const char *const mutagenTagged =
   "MUSICBRAINZ_TRACKID=0b2c1d6e-1f2a-4b3c-8d4e-5f6a7b8c9d0e;TITLE=\xce\xa9mega title;TRACKNUMBER=5/9;"
   "unsupported=----:org.example:blob|covr";
 
-std::string show(const PropertyMap &map)
-{
-  std::string out;
-  for(PropertyMap::ConstIterator it = map.begin(); it != map.end(); ++it)
-    out += it->first.to8Bit(true) + "=" + it->second.toString("|").to8Bit(true) + ";";
-  if(!map.unsupportedData().isEmpty())
-    out += "unsupported=" + map.unsupportedData().toString("|").to8Bit(true);
-  return out;
-}
-
 void expectMutagenExtras(MP4::Tag *tag, const char *file)
 {
   const MP4::CoverArtList covers = tag->item("covr").toCoverArtList();

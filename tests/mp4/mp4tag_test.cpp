@@ -31,16 +31,6 @@ ByteVector withIlst(const ByteVector &ilst, bool moovFirst = true)
   return buildFile(l).bytes;
 }
 
-std::string show(const PropertyMap &map)
-{
-  std::string out;
-  for(PropertyMap::ConstIterator it = map.begin(); it != map.end(); ++it)
-    out += it->first.to8Bit(true) + "=" + it->second.toString("|").to8Bit(true) + ";";
-  if(!map.unsupportedData().isEmpty())
-    out += "unsupported=" + map.unsupportedData().toString("|").to8Bit(true);
-  return out;
-}
-
 std::string propertiesOf(const ByteVector &ilst)
 {
   Opened f(withIlst(ilst));
