@@ -1,0 +1,1108 @@
+#include "mireth/toolkit/bytevector.h"
+
+#include "mireth/toolkit/refcounter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <new>
+#include <ostream>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Mireth {
+
+namespace {
+
+// Running out of memory ends the program; no exception leaves the library.
+[[noreturn]] void outOfMemory()
+{
+  std::abort();
+}
+
+template <class T>
+struct AbortingAllocator
+{
+  typedef T value_type;
+  AbortingAllocator() = default;
+  template <class U>
+  AbortingAllocator(const AbortingAllocator<U> &) {}
+
+  T *allocate(std::size_t n)
+  {
+    void *p = std::malloc(n * sizeof(T));
+    if(!p)
+      outOfMemory();
+    return static_cast<T *>(p);
+  }
+  void deallocate(T *p, std::size_t) { std::free(p); }
+
+  template <class U>
+  bool operator==(const AbortingAllocator<U> &) const { return true; }
+  template <class U>
+  bool operator!=(const AbortingAllocator<U> &) const { return false; }
+};
+
+typedef std::vector<char, AbortingAllocator<char>> Bytes;
+
+// The bytes shared by a vector and its copies and views, with their use count.
+class SharedBytes : public RefCounter
+{
+public:
+  SharedBytes() = default;
+  SharedBytes(const char *first, const char *last) : bytes(first, last) {}
+  SharedBytes(std::size_t size, char value) : bytes(size, value) {}
+
+  Bytes bytes;
+};
+
+template <class T, class... Args>
+T *create(Args &&...args)
+{
+  T *p = new (std::nothrow) T(std::forward<Args>(args)...);
+  if(!p)
+    outOfMemory();
+  return p;
+}
+
+constexpr std::uint64_t maxSize = 0xFFFFFFFFu;
+
+} // namespace
+
+class ByteVector::ByteVectorPrivate
+{
+public:
+  ByteVectorPrivate() :
+    shared(create<SharedBytes>()) {}
+  ByteVectorPrivate(const char *data, unsigned size) :
+    shared(size ? create<SharedBytes>(data, data + size) : create<SharedBytes>()),
+    length(size) {}
+  ByteVectorPrivate(unsigned size, char value) :
+    shared(create<SharedBytes>(size, value)),
+    length(size) {}
+  // A view of the same bytes; the range must lie inside p's view.
+  ByteVectorPrivate(const ByteVectorPrivate &p, unsigned viewOffset, unsigned viewLength) :
+    shared(p.shared),
+    offset(p.offset + viewOffset),
+    length(viewLength)
+  {
+    shared->ref();
+  }
+  ~ByteVectorPrivate()
+  {
+    if(shared->deref())
+      delete shared;
+  }
+
+  ByteVectorPrivate(const ByteVectorPrivate &) = delete;
+  ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
+
+  const char *begin() const { return shared->bytes.data() + offset; }
+  char *begin() { return shared->bytes.data() + offset; }
+
+  SharedBytes *shared;
+  unsigned offset = 0;
+  unsigned length = 0;
+};
+
+ByteVector ByteVector::null;
+
+////////////////////////////////////////////////////////////////////////////////
+// Construction and assignment
+////////////////////////////////////////////////////////////////////////////////
+
+ByteVector::ByteVector() :
+  d(create<ByteVectorPrivate>())
+{
+}
+
+ByteVector::ByteVector(unsigned size, char value) :
+  d(create<ByteVectorPrivate>(size, value))
+{
+}
+
+ByteVector::ByteVector(char c) :
+  d(create<ByteVectorPrivate>(&c, 1u))
+{
+}
+
+ByteVector::ByteVector(const char *data, unsigned length) :
+  d(data ? create<ByteVectorPrivate>(data, length) : create<ByteVectorPrivate>())
+{
+}
+
+ByteVector::ByteVector(const char *data) :
+  d(data ? create<ByteVectorPrivate>(data, static_cast<unsigned>(
+                                               std::min<std::size_t>(std::strlen(data), maxSize)))
+         : create<ByteVectorPrivate>())
+{
+}
+
+ByteVector::ByteVector(const ByteVector &v) :
+  d(create<ByteVectorPrivate>(*v.d, 0u, v.d->length))
+{
+}
+
+ByteVector::ByteVector(const ByteVector &v, unsigned offset, unsigned length)
+{
+  // Clipped like mid(): a view never reaches outside the bytes it shares.
+  const unsigned viewOffset = std::min(offset, v.d->length);
+  const unsigned viewLength = std::min(length, v.d->length - viewOffset);
+  d = create<ByteVectorPrivate>(*v.d, viewOffset, viewLength);
+}
+
+ByteVector::~ByteVector()
+{
+  delete d;
+}
+
+ByteVector &ByteVector::operator=(const ByteVector &v)
+{
+  ByteVector(v).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(char c)
+{
+  ByteVector(c).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(const char *data)
+{
+  ByteVector(data).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::setData(const char *data, unsigned length)
+{
+  ByteVector(data, length).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::setData(const char *data)
+{
+  ByteVector(data).swap(*this);
+  return *this;
+}
+
+void ByteVector::swap(ByteVector &v)
+{
+  std::swap(d, v.d);
+}
+
+void ByteVector::clear()
+{
+  ByteVector().swap(*this);
+}
+
+ByteVector ByteVector::fromCString(const char *s, unsigned length)
+{
+  if(length == 0xFFFFFFFF)
+    return ByteVector(s);
+  return ByteVector(s, length);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Access
+////////////////////////////////////////////////////////////////////////////////
+
+unsigned ByteVector::size() const
+{
+  return d->length;
+}
+
+bool ByteVector::isEmpty() const
+{
+  return d->length == 0;
+}
+
+bool ByteVector::isNull() const
+{
+  return d == null.d;
+}
+
+char *ByteVector::data()
+{
+  detach();
+  return d->length ? d->begin() : nullptr;
+}
+
+const char *ByteVector::data() const
+{
+  return d->length ? d->begin() : nullptr;
+}
+
+ByteVector::Iterator ByteVector::begin()
+{
+  detach();
+  return d->begin();
+}
+
+ByteVector::ConstIterator ByteVector::begin() const
+{
+  return d->begin();
+}
+
+ByteVector::Iterator ByteVector::end()
+{
+  detach();
+  return d->begin() + d->length;
+}
+
+ByteVector::ConstIterator ByteVector::end() const
+{
+  return d->begin() + d->length;
+}
+
+ByteVector::ReverseIterator ByteVector::rbegin()
+{
+  return ReverseIterator(end());
+}
+
+ByteVector::ConstReverseIterator ByteVector::rbegin() const
+{
+  return ConstReverseIterator(end());
+}
+
+ByteVector::ReverseIterator ByteVector::rend()
+{
+  return ReverseIterator(begin());
+}
+
+ByteVector::ConstReverseIterator ByteVector::rend() const
+{
+  return ConstReverseIterator(begin());
+}
+
+char &ByteVector::operator[](int index)
+{
+  detach();
+  return d->begin()[index];
+}
+
+const char &ByteVector::operator[](int index) const
+{
+  return d->begin()[index];
+}
+
+char ByteVector::at(unsigned index) const
+{
+  return index < d->length ? d->begin()[index] : 0;
+}
+
+ByteVector ByteVector::mid(unsigned index, unsigned length) const
+{
+  return ByteVector(*this, index, length);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Comparison and concatenation
+////////////////////////////////////////////////////////////////////////////////
+
+bool ByteVector::operator==(const ByteVector &v) const
+{
+  return d->length == v.d->length &&
+         (d->length == 0 || std::memcmp(d->begin(), v.d->begin(), d->length) == 0);
+}
+
+bool ByteVector::operator!=(const ByteVector &v) const
+{
+  return !(*this == v);
+}
+
+bool ByteVector::operator==(const char *s) const
+{
+  const std::size_t length = s ? std::strlen(s) : 0;
+  return length == d->length && (length == 0 || std::memcmp(d->begin(), s, length) == 0);
+}
+
+bool ByteVector::operator!=(const char *s) const
+{
+  return !(*this == s);
+}
+
+bool ByteVector::operator<(const ByteVector &v) const
+{
+  const unsigned common = std::min(d->length, v.d->length);
+  const int result = common ? std::memcmp(d->begin(), v.d->begin(), common) : 0;
+  if(result != 0)
+    return result < 0;
+  return d->length < v.d->length;
+}
+
+bool ByteVector::operator>(const ByteVector &v) const
+{
+  return v < *this;
+}
+
+ByteVector ByteVector::operator+(const ByteVector &v) const
+{
+  ByteVector result(*this);
+  result.append(v);
+  return result;
+}
+
+ByteVector &ByteVector::append(const ByteVector &v)
+{
+  if(v.d->length == 0)
+    return *this;
+  if(static_cast<std::uint64_t>(d->length) + v.d->length > maxSize)
+    return *this;
+  if(&v == this) {
+    // The copy keeps the old bytes while this vector detaches and grows.
+    const ByteVector copy(v);
+    return append(copy);
+  }
+  detach();
+  Bytes &bytes = d->shared->bytes;
+  bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
+  bytes.insert(bytes.end(), v.d->begin(), v.d->begin() + v.d->length);
+  d->length += v.d->length;
+  return *this;
+}
+
+ByteVector &ByteVector::append(char c)
+{
+  if(d->length == maxSize)
+    return *this;
+  return resize(d->length + 1, c);
+}
+
+ByteVector &ByteVector::resize(unsigned size, char padding)
+{
+  if(size == d->length)
+    return *this;
+  detach();
+  Bytes &bytes = d->shared->bytes;
+  // Bytes behind the view in an unshared storage are dropped, so that every byte added
+  // here has the padding value.
+  bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
+  bytes.resize(static_cast<std::size_t>(d->offset) + size, padding);
+  d->length = size;
+  return *this;
+}
+
+void ByteVector::detach()
+{
+  if(d->shared->count() > 1) {
+    ByteVectorPrivate *own = create<ByteVectorPrivate>(d->begin(), d->length);
+    delete d;
+    d = own;
+  }
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Search
+////////////////////////////////////////////////////////////////////////////////
+
+namespace {
+
+// Up to this alignment the forward and backward scans let memchr find the candidates'
+// first byte and skip the positions in between; larger steps test each candidate.
+constexpr std::size_t maxScanAlignment = 16;
+
+// Results are ints, so matches are only looked for where their index fits.
+constexpr std::size_t maxIndex = INT_MAX;
+
+const void *findLastByte(const char *data, char c, std::size_t length)
+{
+#if defined(__GLIBC__)
+  return memrchr(data, c, length);
+#else
+  for(std::size_t i = length; i > 0; --i) {
+    if(data[i - 1] == c)
+      return data + i - 1;
+  }
+  return nullptr;
+#endif
+}
+
+// The first of the candidates offset, offset + align, ... (at most size - patternSize)
+// at which the pattern matches. Requires patternSize >= 1, offset + patternSize <= size
+// and align >= 1.
+int searchForward(const char *data, std::size_t size, const char *pattern,
+                  std::size_t patternSize, std::size_t offset, std::size_t align)
+{
+  const std::size_t last = std::min(size - patternSize, maxIndex);
+  const char first = pattern[0];
+  std::size_t i = offset;
+  while(i <= last) {
+    if(align <= maxScanAlignment) {
+      const void *found = std::memchr(data + i, first, last - i + 1);
+      if(!found)
+        return -1;
+      const std::size_t position = static_cast<const char *>(found) - data;
+      const std::size_t misalignment = (position - offset) % align;
+      if(misalignment != 0) {
+        i = position + (align - misalignment);
+        continue;
+      }
+      i = position;
+    }
+    else if(data[i] != first) {
+      i += align;
+      continue;
+    }
+    if(std::memcmp(data + i + 1, pattern + 1, patternSize - 1) == 0)
+      return static_cast<int>(i);
+    i += align;
+  }
+  return -1;
+}
+
+// The first of the candidates highest, highest - align, ... (down to 0) at which the
+// pattern matches. Requires patternSize >= 1, highest + patternSize <= size and
+// align >= 1.
+int searchBackward(const char *data, const char *pattern, std::size_t patternSize,
+                   std::size_t highest, std::size_t align)
+{
+  if(highest > maxIndex)
+    highest -= (highest - maxIndex + align - 1) / align * align;
+  const char first = pattern[0];
+  std::size_t i = highest;
+  for(;;) {
+    if(align <= maxScanAlignment) {
+      const void *found = findLastByte(data, first, i + 1);
+      if(!found)
+        return -1;
+      const std::size_t position = static_cast<const char *>(found) - data;
+      const std::size_t misalignment = (highest - position) % align;
+      if(misalignment != 0) {
+        if(position < align - misalignment)
+          return -1;
+        i = position - (align - misalignment);
+        continue;
+      }
+      i = position;
+    }
+    if(data[i] == first && std::memcmp(data + i + 1, pattern + 1, patternSize - 1) == 0)
+      return static_cast<int>(i);
+    if(i < align)
+      return -1;
+    i -= align;
+  }
+}
+
+} // namespace
+
+int ByteVector::find(const ByteVector &pattern, unsigned offset, int byteAlign) const
+{
+  const unsigned patternSize = pattern.d->length;
+  if(patternSize == 0 || byteAlign < 1 ||
+     static_cast<std::uint64_t>(offset) + patternSize > d->length)
+    return -1;
+  return searchForward(d->begin(), d->length, pattern.d->begin(), patternSize, offset,
+                       static_cast<std::size_t>(byteAlign));
+}
+
+int ByteVector::find(char c, unsigned offset, int byteAlign) const
+{
+  if(offset >= d->length || byteAlign < 1)
+    return -1;
+  return searchForward(d->begin(), d->length, &c, 1, offset,
+                       static_cast<std::size_t>(byteAlign));
+}
+
+int ByteVector::rfind(const ByteVector &pattern, unsigned offset, int byteAlign) const
+{
+  const unsigned patternSize = pattern.d->length;
+  if(patternSize == 0 || patternSize > d->length || byteAlign < 1)
+    return -1;
+  const bool fromOffset =
+    offset != 0 && static_cast<std::uint64_t>(offset) + patternSize <= d->length;
+  const unsigned highest = fromOffset ? offset : d->length - patternSize;
+  return searchBackward(d->begin(), pattern.d->begin(), patternSize, highest,
+                        static_cast<std::size_t>(byteAlign));
+}
+
+bool ByteVector::containsAt(const ByteVector &pattern, unsigned offset,
+                            unsigned patternOffset, unsigned patternLength) const
+{
+  const unsigned length = std::min(patternLength, pattern.d->length);
+  if(length == 0 || patternOffset >= pattern.d->length || patternOffset >= length)
+    return false;
+  const unsigned compared = length - patternOffset;
+  if(static_cast<std::uint64_t>(offset) + compared > d->length)
+    return false;
+  return std::memcmp(d->begin() + offset, pattern.d->begin() + patternOffset, compared) == 0;
+}
+
+bool ByteVector::startsWith(const ByteVector &pattern) const
+{
+  return containsAt(pattern, 0);
+}
+
+bool ByteVector::endsWith(const ByteVector &pattern) const
+{
+  if(pattern.d->length > d->length)
+    return false;
+  return containsAt(pattern, d->length - pattern.d->length);
+}
+
+int ByteVector::endsWithPartialMatch(const ByteVector &pattern) const
+{
+  const unsigned patternSize = pattern.d->length;
+  if(patternSize > d->length || patternSize < 2)
+    return -1;
+  for(unsigned n = patternSize - 1; n > 0; --n) {
+    if(containsAt(pattern, d->length - n, 0, n))
+      return static_cast<int>(std::min<std::size_t>(d->length - n, maxIndex));
+  }
+  return -1;
+}
+
+ByteVector &ByteVector::replace(char oldByte, char newByte)
+{
+  if(oldByte == newByte || d->length == 0)
+    return *this;
+  const void *found = std::memchr(d->begin(), oldByte, d->length);
+  if(!found)
+    return *this;
+  const std::size_t first = static_cast<const char *>(found) - d->begin();
+  detach();
+  char *bytes = d->begin();
+  for(std::size_t i = first; i < d->length; ++i) {
+    if(bytes[i] == oldByte)
+      bytes[i] = newByte;
+  }
+  return *this;
+}
+
+ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &with)
+{
+  if(pattern.d->length == 1 && with.d->length == 1)
+    return replace(pattern.d->begin()[0], with.d->begin()[0]);
+  if(&pattern == this || &with == this) {
+    // Copies keep the arguments' bytes while this vector changes.
+    const ByteVector patternCopy(pattern);
+    const ByteVector withCopy(with);
+    return replace(patternCopy, withCopy);
+  }
+
+  int found = find(pattern, 0, 1);
+  if(found < 0)
+    return *this;
+
+  const unsigned patternSize = pattern.d->length;
+  const unsigned withSize = with.d->length;
+
+  if(withSize == patternSize) {
+    detach();
+    while(found >= 0) {
+      std::memcpy(d->begin() + found, with.d->begin(), withSize);
+      found = find(pattern, static_cast<unsigned>(found) + patternSize, 1);
+    }
+    return *this;
+  }
+
+  // First pass: the size of the result.
+  std::uint64_t newSize = d->length;
+  for(int i = found; i >= 0; i = find(pattern, static_cast<unsigned>(i) + patternSize, 1))
+    newSize = newSize - patternSize + withSize;
+  if(newSize > maxSize)
+    return *this;
+
+  // Second pass: copy the stretches between the occurrences and the replacements.
+  ByteVector result;
+  Bytes &bytes = result.d->shared->bytes;
+  bytes.reserve(static_cast<std::size_t>(newSize));
+  const char *source = d->begin();
+  unsigned copied = 0;
+  for(int i = found; i >= 0; i = find(pattern, copied, 1)) {
+    bytes.insert(bytes.end(), source + copied, source + i);
+    bytes.insert(bytes.end(), with.d->begin(), with.d->begin() + withSize);
+    copied = static_cast<unsigned>(i) + patternSize;
+  }
+  bytes.insert(bytes.end(), source + copied, source + d->length);
+  result.d->length = static_cast<unsigned>(newSize);
+  swap(result);
+  return *this;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Numbers
+////////////////////////////////////////////////////////////////////////////////
+
+namespace {
+
+// A number of up to length bytes at offset. Byte i of the n bytes read is worth
+// 2^(8 * (n - 1 - i)) when the most significant byte comes first, 2^(8 * i) otherwise;
+// bytes worth more than the type can hold contribute nothing.
+template <class T>
+T readNumber(const ByteVector &v, unsigned offset, unsigned length, bool mostSignificantByteFirst)
+{
+  typedef typename std::make_unsigned<T>::type U;
+  constexpr unsigned width = sizeof(T);
+  if(offset >= v.size())
+    return 0;
+  const unsigned n = std::min(length, v.size() - offset);
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(v.data()) + offset;
+  U value = 0;
+  if(mostSignificantByteFirst) {
+    for(unsigned i = n > width ? n - width : 0; i < n; ++i)
+      value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * (n - 1 - i))));
+  }
+  else {
+    for(unsigned i = 0; i < std::min(n, width); ++i)
+      value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+  }
+  return static_cast<T>(value);
+}
+
+template <class T>
+ByteVector writeNumber(T number, bool mostSignificantByteFirst)
+{
+  typedef typename std::make_unsigned<T>::type U;
+  constexpr unsigned width = sizeof(T);
+  const U value = static_cast<U>(number);
+  char bytes[width];
+  for(unsigned i = 0; i < width; ++i) {
+    const unsigned shift = 8 * (mostSignificantByteFirst ? width - 1 - i : i);
+    bytes[i] = static_cast<char>((value >> shift) & 0xFF);
+  }
+  return ByteVector(bytes, width);
+}
+
+template <class Float, class Bits>
+Float readFloat(const ByteVector &v, unsigned offset, bool bigEndian)
+{
+  static_assert(sizeof(Float) == sizeof(Bits), "IEEE 754 layout");
+  if(static_cast<std::uint64_t>(offset) + sizeof(Bits) > v.size())
+    return 0;
+  const Bits bits = readNumber<Bits>(v, offset, sizeof(Bits), bigEndian);
+  Float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+template <class Float, class Bits>
+ByteVector writeFloat(Float value, bool bigEndian)
+{
+  static_assert(sizeof(Float) == sizeof(Bits), "IEEE 754 layout");
+  Bits bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return writeNumber<Bits>(bits, bigEndian);
+}
+
+// 80-bit extended precision: a sign bit and a 15-bit exponent (bias 16383), then a
+// 64-bit mantissa with an explicit integer bit.
+double readFloat80(const ByteVector &v, unsigned offset, bool bigEndian)
+{
+  if(static_cast<std::uint64_t>(offset) + 10 > v.size())
+    return 0.0;
+  unsigned short signAndExponent;
+  unsigned long long mantissa;
+  if(bigEndian) {
+    signAndExponent = readNumber<unsigned short>(v, offset, 2, true);
+    mantissa = readNumber<unsigned long long>(v, offset + 2, 8, true);
+  }
+  else {
+    mantissa = readNumber<unsigned long long>(v, offset, 8, false);
+    signAndExponent = readNumber<unsigned short>(v, offset + 8, 2, false);
+  }
+  const bool negative = (signAndExponent & 0x8000) != 0;
+  const int exponent = signAndExponent & 0x7FFF;
+  if(exponent == 0 && mantissa == 0)
+    return negative ? -0.0 : 0.0;
+  if(exponent == 0x7FFF)
+    return 0.0;
+  // The mantissa as an integer is the value times 2^63.
+  const double value = std::ldexp(static_cast<double>(mantissa), exponent - 16446);
+  return negative ? -value : value;
+}
+
+} // namespace
+
+ByteVector ByteVector::fromUInt(unsigned value, bool mostSignificantByteFirst)
+{
+  return writeNumber<std::uint32_t>(value, mostSignificantByteFirst);
+}
+
+ByteVector ByteVector::fromShort(short value, bool mostSignificantByteFirst)
+{
+  return writeNumber<std::int16_t>(value, mostSignificantByteFirst);
+}
+
+ByteVector ByteVector::fromLongLong(long long value, bool mostSignificantByteFirst)
+{
+  return writeNumber<std::int64_t>(value, mostSignificantByteFirst);
+}
+
+ByteVector ByteVector::fromFloat32LE(float value)
+{
+  return writeFloat<float, std::uint32_t>(value, false);
+}
+
+ByteVector ByteVector::fromFloat32BE(float value)
+{
+  return writeFloat<float, std::uint32_t>(value, true);
+}
+
+ByteVector ByteVector::fromFloat64LE(double value)
+{
+  return writeFloat<double, std::uint64_t>(value, false);
+}
+
+ByteVector ByteVector::fromFloat64BE(double value)
+{
+  return writeFloat<double, std::uint64_t>(value, true);
+}
+
+unsigned ByteVector::toUInt(bool mostSignificantByteFirst) const
+{
+  return readNumber<unsigned>(*this, 0, 4, mostSignificantByteFirst);
+}
+
+unsigned ByteVector::toUInt(unsigned offset, bool mostSignificantByteFirst) const
+{
+  return readNumber<unsigned>(*this, offset, 4, mostSignificantByteFirst);
+}
+
+unsigned ByteVector::toUInt(unsigned offset, unsigned length, bool mostSignificantByteFirst) const
+{
+  return readNumber<unsigned>(*this, offset, length, mostSignificantByteFirst);
+}
+
+short ByteVector::toShort(bool mostSignificantByteFirst) const
+{
+  return readNumber<short>(*this, 0, 2, mostSignificantByteFirst);
+}
+
+short ByteVector::toShort(unsigned offset, bool mostSignificantByteFirst) const
+{
+  return readNumber<short>(*this, offset, 2, mostSignificantByteFirst);
+}
+
+unsigned short ByteVector::toUShort(bool mostSignificantByteFirst) const
+{
+  return readNumber<unsigned short>(*this, 0, 2, mostSignificantByteFirst);
+}
+
+unsigned short ByteVector::toUShort(unsigned offset, bool mostSignificantByteFirst) const
+{
+  return readNumber<unsigned short>(*this, offset, 2, mostSignificantByteFirst);
+}
+
+long long ByteVector::toLongLong(bool mostSignificantByteFirst) const
+{
+  return readNumber<long long>(*this, 0, 8, mostSignificantByteFirst);
+}
+
+long long ByteVector::toLongLong(unsigned offset, bool mostSignificantByteFirst) const
+{
+  return readNumber<long long>(*this, offset, 8, mostSignificantByteFirst);
+}
+
+float ByteVector::toFloat32LE(unsigned offset) const
+{
+  return readFloat<float, std::uint32_t>(*this, offset, false);
+}
+
+float ByteVector::toFloat32BE(unsigned offset) const
+{
+  return readFloat<float, std::uint32_t>(*this, offset, true);
+}
+
+double ByteVector::toFloat64LE(unsigned offset) const
+{
+  return readFloat<double, std::uint64_t>(*this, offset, false);
+}
+
+double ByteVector::toFloat64BE(unsigned offset) const
+{
+  return readFloat<double, std::uint64_t>(*this, offset, true);
+}
+
+double ByteVector::toFloat80LE(unsigned offset) const
+{
+  return readFloat80(*this, offset, false);
+}
+
+double ByteVector::toFloat80BE(unsigned offset) const
+{
+  return readFloat80(*this, offset, true);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Checksum
+////////////////////////////////////////////////////////////////////////////////
+
+namespace {
+
+// CRC-32 tables for processing sixteen bytes per step. table[0][b] is the CRC of the
+// byte b; table[k][b] is the CRC of b followed by k zero bytes, so the bytes of a step
+// are looked up independently and their contributions XORed.
+constexpr int crcSlices = 16;
+
+struct CrcTables
+{
+  std::uint32_t table[crcSlices][256];
+};
+
+constexpr CrcTables makeCrcTables()
+{
+  CrcTables t {};
+  for(std::uint32_t b = 0; b < 256; ++b) {
+    std::uint32_t crc = b << 24;
+    for(int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    t.table[0][b] = crc;
+  }
+  for(int k = 1; k < crcSlices; ++k) {
+    for(std::uint32_t b = 0; b < 256; ++b) {
+      const std::uint32_t previous = t.table[k - 1][b];
+      t.table[k][b] = (previous << 8) ^ t.table[0][previous >> 24];
+    }
+  }
+  return t;
+}
+
+constexpr CrcTables crcTables = makeCrcTables();
+
+std::uint32_t tableCrc(std::uint32_t crc, const unsigned char *p, std::size_t n)
+{
+  const auto &t = crcTables.table;
+  for(; n >= crcSlices; p += crcSlices, n -= crcSlices) {
+    // The running CRC is folded into the first four bytes of the step.
+    const std::uint32_t head = crc ^ (static_cast<std::uint32_t>(p[0]) << 24 |
+                                      static_cast<std::uint32_t>(p[1]) << 16 |
+                                      static_cast<std::uint32_t>(p[2]) << 8 |
+                                      static_cast<std::uint32_t>(p[3]));
+    crc = t[15][head >> 24] ^ t[14][(head >> 16) & 0xFF] ^ t[13][(head >> 8) & 0xFF] ^
+          t[12][head & 0xFF] ^ t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
+          t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^
+          t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+  }
+  for(; n > 0; ++p, --n)
+    crc = t[0][(crc >> 24) ^ *p] ^ (crc << 8);
+  return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MIRETH_CRC_FOLDING 1
+
+// x^n modulo the generator polynomial; bit i is the coefficient of x^i.
+constexpr std::uint32_t xPowerMod(unsigned n)
+{
+  std::uint32_t r = 1;
+  for(unsigned i = 0; i < n; ++i)
+    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+  return r;
+}
+
+// With an initial value of 0 the CRC of a message depends only on the message taken as
+// a polynomial modulo the generator P. Carry-less multiplication folds the message
+// forwards: a 128-bit block V that lies D bits before the block it is added to is
+// replaced by V_high * (x^(D+64) mod P) + V_low * (x^D mod P), a product of at most 95
+// bits with the same remainder. The last folded 16 bytes and the bytes behind them then
+// go through the tables.
+constexpr std::uint32_t x576 = xPowerMod(512 + 64);
+constexpr std::uint32_t x512 = xPowerMod(512);
+constexpr std::uint32_t x192 = xPowerMod(128 + 64);
+constexpr std::uint32_t x128 = xPowerMod(128);
+
+#define MIRETH_FOLDING_TARGET __attribute__((target("pclmul,ssse3")))
+
+// Byte 0 of a block is its most significant byte: the bytes are reversed on load.
+MIRETH_FOLDING_TARGET inline __m128i byteReversal()
+{
+  return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+MIRETH_FOLDING_TARGET inline __m128i loadBlock(const unsigned char *p, __m128i reverse)
+{
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), reverse);
+}
+
+MIRETH_FOLDING_TARGET inline __m128i fold(__m128i v, __m128i k)
+{
+  return _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x11), _mm_clmulepi64_si128(v, k, 0x00));
+}
+
+MIRETH_FOLDING_TARGET
+std::uint32_t foldingCrc(const unsigned char *p, std::size_t n)
+{
+  const __m128i reverse = byteReversal();
+  const __m128i by512 = _mm_set_epi64x(x576, x512);
+  const __m128i by128 = _mm_set_epi64x(x192, x128);
+
+  // Four independent lanes of 16 bytes, 64 bytes apart.
+  __m128i x0 = loadBlock(p, reverse);
+  __m128i x1 = loadBlock(p + 16, reverse);
+  __m128i x2 = loadBlock(p + 32, reverse);
+  __m128i x3 = loadBlock(p + 48, reverse);
+  for(p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+    x0 = _mm_xor_si128(fold(x0, by512), loadBlock(p, reverse));
+    x1 = _mm_xor_si128(fold(x1, by512), loadBlock(p + 16, reverse));
+    x2 = _mm_xor_si128(fold(x2, by512), loadBlock(p + 32, reverse));
+    x3 = _mm_xor_si128(fold(x3, by512), loadBlock(p + 48, reverse));
+  }
+  x1 = _mm_xor_si128(fold(x0, by128), x1);
+  x2 = _mm_xor_si128(fold(x1, by128), x2);
+  x3 = _mm_xor_si128(fold(x2, by128), x3);
+  for(; n >= 16; p += 16, n -= 16)
+    x3 = _mm_xor_si128(fold(x3, by128), loadBlock(p, reverse));
+
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(folded), _mm_shuffle_epi8(x3, reverse));
+  return tableCrc(tableCrc(0, folded, 16), p, n);
+}
+
+bool detectFolding()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+}
+
+const bool foldingAvailable = detectFolding();
+#endif
+
+} // namespace
+
+unsigned ByteVector::checksum() const
+{
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+#if defined(MIRETH_CRC_FOLDING)
+  if(foldingAvailable && d->length >= 64)
+    return foldingCrc(p, d->length);
+#endif
+  return tableCrc(0, p, d->length);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Text forms
+////////////////////////////////////////////////////////////////////////////////
+
+namespace {
+
+const char hexDigits[] = "0123456789abcdef";
+const char base64Alphabet[] =
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Base64Values
+{
+  signed char value[256];
+};
+
+constexpr Base64Values makeBase64Values()
+{
+  Base64Values v {};
+  for(int i = 0; i < 256; ++i)
+    v.value[i] = -1;
+  for(int i = 0; i < 64; ++i) {
+    const char c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i];
+    v.value[static_cast<unsigned char>(c)] = static_cast<signed char>(i);
+  }
+  return v;
+}
+
+constexpr Base64Values base64Values = makeBase64Values();
+
+} // namespace
+
+ByteVector ByteVector::toHex() const
+{
+  if(static_cast<std::uint64_t>(d->length) * 2 > maxSize)
+    return ByteVector();
+  ByteVector hex(d->length * 2, '\0');
+  char *out = hex.d->begin();
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(d->begin());
+  for(unsigned i = 0; i < d->length; ++i) {
+    out[2 * i] = hexDigits[in[i] >> 4];
+    out[2 * i + 1] = hexDigits[in[i] & 0x0F];
+  }
+  return hex;
+}
+
+ByteVector ByteVector::toBase64() const
+{
+  if(d->length == 0)
+    return ByteVector();
+  const std::uint64_t outputSize = static_cast<std::uint64_t>(d->length - 1) / 3 * 4 + 4;
+  if(outputSize > maxSize)
+    return ByteVector();
+  ByteVector output(static_cast<unsigned>(outputSize), '\0');
+  char *out = output.d->begin();
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(d->begin());
+  unsigned remaining = d->length;
+  for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
+    out[0] = base64Alphabet[in[0] >> 2];
+    out[1] = base64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
+    out[2] = base64Alphabet[((in[1] & 0x0F) << 2) | (in[2] >> 6)];
+    out[3] = base64Alphabet[in[2] & 0x3F];
+  }
+  if(remaining > 0) {
+    const unsigned second = remaining > 1 ? in[1] : 0;
+    out[0] = base64Alphabet[in[0] >> 2];
+    out[1] = base64Alphabet[((in[0] & 0x03) << 4) | (second >> 4)];
+    out[2] = remaining > 1 ? base64Alphabet[(second & 0x0F) << 2] : '=';
+    out[3] = '=';
+  }
+  return output;
+}
+
+ByteVector ByteVector::fromBase64(const ByteVector &input)
+{
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(input.d->begin());
+  unsigned remaining = input.d->length;
+  if(remaining == 0)
+    return ByteVector();
+
+  ByteVector output(remaining, '\0');
+  unsigned char *out = reinterpret_cast<unsigned char *>(output.d->begin());
+  unsigned produced = 0;
+  const signed char *value = base64Values.value;
+
+  while(remaining > 3) {
+    const int a = value[in[0]];
+    const int b = value[in[1]];
+    if(a < 0 || b < 0)
+      return ByteVector();
+    out[produced++] = static_cast<unsigned char>((a << 2) | (b >> 4));
+    if(in[2] == '=') {
+      // One byte; the fourth character is not looked at.
+      in += 4;
+      remaining -= 4;
+      break;
+    }
+    const int c = value[in[2]];
+    if(c < 0)
+      return ByteVector();
+    out[produced++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
+    if(in[3] == '=') {
+      in += 4;
+      remaining -= 4;
+      break;
+    }
+    const int e = value[in[3]];
+    if(e < 0)
+      return ByteVector();
+    out[produced++] = static_cast<unsigned char>(((c & 0x03) << 6) | e);
+    in += 4;
+    remaining -= 4;
+  }
+
+  // Characters left over (a length that is no multiple of 4, or anything behind a
+  // padded group) make the input invalid.
+  if(remaining != 0)
+    return ByteVector();
+  output.resize(produced);
+  return output;
+}
+
+std::ostream &operator<<(std::ostream &s, const ByteVector &v)
+{
+  if(!v.isEmpty())
+    s.write(v.data(), static_cast<std::streamsize>(v.size()));
+  return s;
+}
+
+} // namespace Mireth
