@@ -6,6 +6,7 @@
 
 #include "mireth/asf/asfobject_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
+#include "mireth/toolkit/string.h"
 
 namespace Mireth {
 namespace ASF {
