@@ -71,7 +71,6 @@ ASF::AttributeObject::AttributeObject(int kind) : kind(kind)
 
 bool ASF::AttributeObject::parse(const ByteVector &payload, const ObjectContext &context)
 {
-  data = payload;
   if(payload.size() < 2)
     return true;
   const unsigned count = payload.toUShort(0, false);
