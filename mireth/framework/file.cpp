@@ -1,6 +1,7 @@
 #include "mireth/framework/file.h"
 
 #include "mireth/framework/filestream.h"
+#include "mireth/framework/tag.h"
 
 #include <climits>
 #include <unistd.h>
@@ -127,6 +128,24 @@ void File::clearError()
 {
   if(d->stream)
     d->stream->clearError();
+}
+
+PropertyMap File::properties() const
+{
+  const Tag *t = tag();
+  return t ? t->properties() : PropertyMap();
+}
+
+PropertyMap File::setProperties(const PropertyMap &properties)
+{
+  Tag *t = tag();
+  return t ? t->setProperties(properties) : properties;
+}
+
+void File::removeUnsupportedProperties(const StringList &properties)
+{
+  if(Tag *t = tag())
+    t->removeUnsupportedProperties(properties);
 }
 
 bool File::isValid() const
