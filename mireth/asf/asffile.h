@@ -41,10 +41,10 @@ public:
   ASF::Properties *audioProperties() const override;
 
   // The tag's properties (empty without a tag).
-  PropertyMap properties() const;
+  PropertyMap properties() const override;
   // Without a tag nothing is stored and the whole map is returned.
-  PropertyMap setProperties(const PropertyMap &properties);
-  void removeUnsupportedProperties(const StringList &properties);
+  PropertyMap setProperties(const PropertyMap &properties) override;
+  void removeUnsupportedProperties(const StringList &properties) override;
 
   // Writes the tag into the header objects and replaces the old header. Returns false,
   // without writing, when the file is read-only or invalid or its header cannot be

@@ -31,8 +31,8 @@ public:
 
   // Length in whole seconds (same as lengthInSeconds()).
   int length() const override;
-  int lengthInSeconds() const;
-  int lengthInMilliseconds() const;
+  int lengthInSeconds() const override;
+  int lengthInMilliseconds() const override;
   // Average bit rate in kbit/s.
   int bitrate() const override;
   int sampleRate() const override;
