@@ -18,7 +18,8 @@ namespace Mireth {
 // alive, the owner takes its pointees along into its own copy of the elements, and the
 // copies keep plain pointers. Each pointee is therefore deleted exactly once, by its
 // owner. When the owner is destroyed while copies still share its elements, the last
-// of those copies deletes the pointees.
+// of those copies deletes the pointees (or the first of them to change takes them over).
+// Pointers to a polymorphic class without a virtual destructor are never deleted.
 //
 // A list and all the copies that share its elements belong to one thread at a time.
 template <class T>
@@ -114,10 +115,17 @@ public:
 
   void deletePointees()
   {
+    // Only pointers are deleted, and only through a type that may be deleted that way: a
+    // polymorphic class without a virtual destructor (such as an interface the caller
+    // implements and keeps) is never owned.
     if constexpr(std::is_pointer<T>::value) {
-      if(owning) {
-        for(T p : list)
-          delete p;
+      typedef typename std::remove_cv<typename std::remove_pointer<T>::type>::type Pointee;
+      if constexpr(!std::is_polymorphic<Pointee>::value ||
+                   std::has_virtual_destructor<Pointee>::value) {
+        if(owning) {
+          for(T p : list)
+            delete p;
+        }
       }
     }
   }

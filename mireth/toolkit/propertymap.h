@@ -41,6 +41,7 @@ public:
   // unsupported data is not compared).
   bool contains(const PropertyMap &other) const;
 
+  using Map<String, StringList>::erase;
   PropertyMap &erase(const String &key);
   // Removes every key of other.
   PropertyMap &erase(const PropertyMap &other);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -64,26 +65,39 @@ void decodeLatin1(std::wstring &out, const char *s, size_t n)
     p[i] = static_cast<unsigned char>(s[i]);
 }
 
+// Widens the leading ASCII bytes of s into p, eight at a time where it can; returns how
+// many bytes it took.
+size_t widenASCII(const char *s, size_t n, wchar_t *p)
+{
+  size_t i = 0;
+  for(; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if(word & 0x8080808080808080ull)
+      break;
+    for(size_t k = 0; k < 8; ++k)
+      p[i + k] = static_cast<unsigned char>(s[i + k]);
+  }
+  for(; i < n && static_cast<unsigned char>(s[i]) < 0x80; ++i)
+    p[i] = static_cast<unsigned char>(s[i]);
+  return i;
+}
+
 // utf8-cpp's checked decoder rejects invalid lead and continuation bytes, sequences cut
 // short by the end of the input, overlong forms, surrogate code points and code points
-// above U+10FFFF; any of these empties the whole result.
+// above U+10FFFF; any of these empties the whole result. (Validating first and then
+// converting without checks takes about twice as long on valid text.)
 void decodeUTF8(std::wstring &out, const char *s, size_t n)
 {
   // A byte of UTF-8 never yields more than one UTF-16 unit.
   out.resize(n);
   wchar_t *p = &out[0];
-  size_t i = 0;
-  for(; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if(c >= 0x80)
-      break;
-    p[i] = c;
-  }
-  if(i == n)
+  const size_t ascii = widenASCII(s, n, p);
+  if(ascii == n)
     return;
   try {
-    wchar_t *end = utf8::utf8to16(s + i, s + n, p + i);
-    out.resize(static_cast<size_t>(end - p));
+    wchar_t *last = utf8::utf8to16(s + ascii, s + n, p + ascii);
+    out.resize(static_cast<size_t>(last - p));
   }
   catch(const utf8::exception &) {
     out.clear();
@@ -150,41 +164,46 @@ void decodeWide(std::wstring &out, const wchar_t *s, size_t n, String::Type t)
   }
 }
 
-// Length of the UTF-8 form as the encoder writes it: a lead surrogate followed by a
-// trail surrogate is one 4-byte sequence. An unpaired surrogate counts 3 bytes here and
-// is rejected by the encoder before it writes anything for it.
-size_t utf8Length(const wchar_t *s, size_t n, bool &ascii)
+// Whether every unit is below 0x80 (a loop the compiler vectorises).
+bool isASCII(const wchar_t *s, size_t n)
 {
-  size_t length = 0;
-  ascii = true;
+  unsigned bits = 0;
+  for(size_t i = 0; i < n; ++i)
+    bits |= unit16(s[i]);
+  return bits < 0x80;
+}
+
+// Length of the UTF-8 form of units that are not all ASCII, or false when they hold an
+// unpaired surrogate (a lead surrogate not followed by a trail surrogate, or a trail
+// surrogate without a lead), which has no UTF-8 form.
+bool utf8Length(const wchar_t *s, size_t n, size_t &length)
+{
+  length = 0;
   for(size_t i = 0; i < n; ++i) {
     const unsigned unit = unit16(s[i]);
-    if(unit < 0x80) {
+    if(unit < 0x80)
       length += 1;
-      continue;
-    }
-    ascii = false;
-    if(unit < 0x800)
+    else if(unit < 0x800)
       length += 2;
-    else if(isLeadSurrogate(unit) && i + 1 < n && isTrailSurrogate(unit16(s[i + 1]))) {
+    else if(isLeadSurrogate(unit)) {
+      if(i + 1 >= n || !isTrailSurrogate(unit16(s[i + 1])))
+        return false;
       length += 4;
       ++i;
     }
+    else if(isTrailSurrogate(unit))
+      return false;
     else
       length += 3;
   }
-  return length;
+  return true;
 }
 
-// Writes the UTF-8 form of the units into out, which has room for utf8Length() bytes.
-// False when the text holds an unpaired surrogate (utf8-cpp's checked encoder).
-bool encodeUTF8(const wchar_t *s, size_t n, bool ascii, char *out)
+// Writes the UTF-8 form of units that utf8Length() accepted into out, which has room for
+// the length it gave. utf8-cpp's checked encoder does the work; it cannot fail on such
+// units, but is guarded all the same.
+bool encodeUTF8(const wchar_t *s, size_t n, char *out)
 {
-  if(ascii) {
-    for(size_t i = 0; i < n; ++i)
-      out[i] = static_cast<char>(s[i]);
-    return true;
-  }
   try {
     utf8::utf16to8(s, s + n, out);
     return true;
@@ -410,12 +429,20 @@ ByteVector String::data(Type t) const
     return v;
   }
   case UTF8: {
-    bool ascii = true;
-    const size_t length = utf8Length(s, n, ascii);
-    if(length == 0 || length > maxVectorSize)
+    if(n == 0)
+      return ByteVector();
+    if(isASCII(s, n)) {
+      if(n > maxVectorSize)
+        return ByteVector();
+      ByteVector v(static_cast<unsigned>(n), 0);
+      encodeLatin1(s, n, v.data());
+      return v;
+    }
+    size_t length = 0;
+    if(!utf8Length(s, n, length) || length > maxVectorSize)
       return ByteVector();
     ByteVector v(static_cast<unsigned>(length), 0);
-    if(!encodeUTF8(s, n, ascii, v.data()))
+    if(!encodeUTF8(s, n, v.data()))
       return ByteVector();
     return v;
   }
@@ -447,17 +474,18 @@ std::string String::to8Bit(bool unicode) const
   const wchar_t *s = d->data.data();
   const size_t n = d->data.size();
 
-  if(!unicode) {
+  // ASCII text is the same in both encodings.
+  if(!unicode || isASCII(s, n)) {
     std::string out(n, '\0');
     if(n > 0)
       encodeLatin1(s, n, &out[0]);
     return out;
   }
-
-  bool ascii = true;
-  const size_t length = utf8Length(s, n, ascii);
+  size_t length = 0;
+  if(!utf8Length(s, n, length))
+    return std::string();
   std::string out(length, '\0');
-  if(length > 0 && !encodeUTF8(s, n, ascii, &out[0]))
+  if(!encodeUTF8(s, n, &out[0]))
     return std::string();
   return out;
 }

@@ -252,6 +252,21 @@ TEST(List, OwnershipFollowsSwapAndAssignment)
   EXPECT_EQ(Item::alive, 0);
 }
 
+namespace {
+
+// An interface that callers implement and keep, like a file type resolver.
+struct Interface
+{
+  virtual int value() const = 0;
+};
+
+struct Implementation : Interface
+{
+  int value() const override { return 1; }
+};
+
+} // namespace
+
 TEST(List, ListWithoutOwningDeletesNothing)
 {
   Item a, b;
@@ -261,4 +276,14 @@ TEST(List, ListWithoutOwningDeletesNothing)
     l.clear();
   }
   EXPECT_EQ(Item::alive, 2);
+
+  // A type without a virtual destructor cannot be deleted through the interface: such a
+  // list never deletes, even when told to own.
+  Implementation implementation;
+  {
+    List<const Interface *> l;
+    l.setOwning(true);
+    l.append(&implementation);
+  }
+  EXPECT_EQ(implementation.value(), 1);
 }

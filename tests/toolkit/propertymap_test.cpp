@@ -26,6 +26,8 @@ TEST(PropertyMap, NormalisesKeys)
 
   m.erase("Title");
   EXPECT_TRUE(m.isEmpty());
+  other.erase(other.begin());
+  EXPECT_EQ(other.size(), 1u);
 }
 
 TEST(PropertyMap, ReadingAnAbsentKeyChangesNothing)
