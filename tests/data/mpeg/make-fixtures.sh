@@ -17,9 +17,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 python=/usr/bin/python3
 
-ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -ac 2 "$tmp/stereo.wav"
-ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1.2" -ac 1 "$tmp/mono22.wav"
-ffmpeg -v error -f lavfi -i "sine=frequency=440:sample_rate=11025:duration=1.2" -ac 1 "$tmp/mono11.wav"
+ffmpeg -y -v error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -ac 2 "$tmp/stereo.wav"
+ffmpeg -y -v error -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1.2" -ac 1 "$tmp/mono22.wav"
+ffmpeg -y -v error -f lavfi -i "sine=frequency=440:sample_rate=11025:duration=1.2" -ac 1 "$tmp/mono11.wav"
 
 lame --quiet -b 128 --id3v2-only --tt "Lame Title" --ta "Lame Artist" --tl "Lame Album" \
   --ty 2021 --tn 3 --tc "Lame comment" "$tmp/stereo.wav" lame-cbr.mp3
@@ -29,7 +29,7 @@ lame --quiet -V 4 --add-id3v2 --tt "VBR Title" --ta "VBR Artist" --ty 1999 \
 lame --quiet -b 64 -m m "$tmp/mono22.wav" lame-mpeg2-mono.mp3
 lame --quiet -b 32 -m m -t "$tmp/mono11.wav" lame-mpeg25.mp3
 
-ffmpeg -v error -i "$tmp/stereo.wav" -c:a libmp3lame -b:a 96k -id3v2_version 4 \
+ffmpeg -y -v error -i "$tmp/stereo.wav" -c:a libmp3lame -b:a 96k -id3v2_version 4 \
   -metadata title="Fémme – ffmpeg" -metadata artist="Ärtist" -metadata album="Älbum" \
   -metadata date=2020 -metadata track=7 ffmpeg.mp3
 
@@ -39,15 +39,8 @@ cp lame-cbr-notag.mp3 mutagen-ape.mp3
 from mutagen.id3 import ID3, TIT2, TPE1, TALB, TDRC, TRCK, TXXX
 from mutagen.apev2 import APEv2
 
-tags = ID3()
-tags.add(TIT2(encoding=3, text="Mutagen Title"))
-tags.add(TPE1(encoding=3, text="Mutagen Artist"))
-tags.add(TALB(encoding=3, text="Mutagen Album"))
-tags.add(TDRC(encoding=3, text="2003"))
-tags.add(TRCK(encoding=3, text="5"))
-tags.add(TXXX(encoding=3, desc="MusicBrainz Album Id", text="0123"))
-tags.save("mutagen-all.mp3", v1=2, v2_version=4)
-
+# The APE tag first, so that the ID3v1 tag that mutagen writes with the ID3v2 tag
+# comes behind it: [ID3v2] audio [APE] [ID3v1].
 for name in ("mutagen-all.mp3", "mutagen-ape.mp3"):
     ape = APEv2()
     ape["Title"] = "APE Title"
@@ -56,4 +49,13 @@ for name in ("mutagen-all.mp3", "mutagen-ape.mp3"):
     ape["Year"] = "2004"
     ape["Track"] = "9"
     ape.save(name)
+
+tags = ID3()
+tags.add(TIT2(encoding=3, text="Mutagen Title"))
+tags.add(TPE1(encoding=3, text="Mutagen Artist"))
+tags.add(TALB(encoding=3, text="Mutagen Album"))
+tags.add(TDRC(encoding=3, text="2003"))
+tags.add(TRCK(encoding=3, text="5"))
+tags.add(TXXX(encoding=3, desc="MusicBrainz Album Id", text="0123"))
+tags.save("mutagen-all.mp3", v1=2, v2_version=4)
 PY
