@@ -1,0 +1,131 @@
+// Saving the tags of a large MP3 file: a change that fits the padding of the ID3v2 tag
+// (only the tag is written), and one that outgrows it (the audio moves), against an
+// in-place rewrite of the whole file (what `dd if=F of=F bs=1M conv=notrunc` does),
+// measured in the same run, with the bytes written and the peak memory of the process.
+//
+//   bench_mpeg_bench [--file_size_mib=N] [Google Benchmark flags]
+//
+// The file (1024 MiB by default: an ID3v2.4 tag with 4 KiB of padding, then MPEG-1
+// Layer III frames) is made in $TMPDIR (or /tmp) and removed at the end; the
+// measurements run from the page cache (given the memory for it).
+
+#include "mireth/framework/tag.h"
+#include "mireth/id3/v2/id3v2header.h"
+#include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/mpeg/mpegfile.h"
+
+#include "largefile.h"
+
+using namespace Mireth;
+using namespace MirethBench;
+
+namespace {
+
+constexpr long paddingSize = 4096;
+// Text that the growing save adds to the tag: far more than its padding.
+constexpr unsigned growth = 64 * 1024;
+
+// The ID3v2.4 tag at the start: a TIT2 frame and the padding.
+std::string initialTag()
+{
+  const std::string title = "\x03Title A";
+  const long tagSize = 10 + static_cast<long>(title.size()) + paddingSize;
+  auto synchSafe = [](long n) {
+    return std::string{ static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
+                        static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F) };
+  };
+  return std::string("ID3\x04\x00\x00", 6) + synchSafe(tagSize) + "TIT2" +
+         synchSafe(static_cast<long>(title.size())) + std::string(2, '\0') + title +
+         std::string(paddingSize, '\0');
+}
+
+// The tag, then 417-byte frames of 128 kbit/s at 44100 Hz.
+void fillMP3(char *block, long length, long offset)
+{
+  static const std::string tag = initialTag();
+  const long tagSize = static_cast<long>(tag.size());
+  for(long i = 0; i < length; ++i) {
+    const long position = offset + i;
+    if(position < tagSize) {
+      block[i] = tag[static_cast<size_t>(position)];
+      continue;
+    }
+    static const char header[4] = { '\xFF', '\xFB', '\x90', '\x64' };
+    const long inFrame = (position - tagSize) % 417;
+    block[i] = inFrame < 4 ? header[inFrame] : static_cast<char>(inFrame * 7);
+  }
+}
+
+void setCounters(benchmark::State &state, double total, long written)
+{
+  report(state, total);
+  state.counters["written_per_save"] = static_cast<double>(written) / static_cast<double>(state.iterations());
+}
+
+// Changes the title to another of the same length: the tag fits its old space.
+void BM_SaveWithinPadding(benchmark::State &state)
+{
+  MPEG::File file(filePath.c_str(), false);
+  double total = 0;
+  long written = 0;
+  int i = 0;
+  for(auto _ : state) {
+    file.ID3v2Tag()->setTitle(++i % 2 ? "Title B" : "Title A");
+    const long before = bytesWritten();
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = file.save(MPEG::File::ID3v2, false);
+    const double elapsed = seconds(start);
+    written += bytesWritten() - before;
+    state.SetIterationTime(elapsed);
+    total += elapsed;
+    if(!saved)
+      state.SkipWithError("save failed");
+  }
+  setCounters(state, total, written);
+}
+
+// Adds 64 KiB of text to the tag, so that all the audio moves; putting the old tag
+// back afterwards is not timed.
+void BM_SaveOutgrowingPadding(benchmark::State &state)
+{
+  const std::string original = initialTag();
+  double total = 0;
+  long written = 0;
+  for(auto _ : state) {
+    long grownSize = 0;
+    {
+      MPEG::File file(filePath.c_str(), false);
+      file.ID3v2Tag()->setTitle(String(std::string(growth, 't')));
+      const long before = bytesWritten();
+      const auto start = std::chrono::steady_clock::now();
+      const bool saved = file.save(MPEG::File::ID3v2, false);
+      const double elapsed = seconds(start);
+      written += bytesWritten() - before;
+      state.SetIterationTime(elapsed);
+      total += elapsed;
+      grownSize = file.ID3v2Tag()->header()->completeTagSize();
+      if(!saved) {
+        state.SkipWithError("save failed");
+        break;
+      }
+      file.insert(ByteVector(original.data(), static_cast<unsigned>(original.size())), 0,
+                  static_cast<unsigned long>(grownSize));
+      if(file.length() != fileSize) {
+        state.SkipWithError("restoring the file failed");
+        break;
+      }
+    }
+  }
+  setCounters(state, total, written);
+}
+
+BENCHMARK(BM_InPlaceRewrite)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithinPadding)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOutgrowingPadding)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  return runBenchmarks(argc, argv, 1L << 20, fillMP3);
+}
