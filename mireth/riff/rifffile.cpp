@@ -1,5 +1,7 @@
 #include "mireth/riff/rifffile.h"
 
+#include "mireth/riff/riffutils_p.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,18 +20,6 @@ struct Chunk
   unsigned size;    // the size field: data bytes without the pad byte
   unsigned padding; // 1 when a pad byte follows the data
 };
-
-// Chunk identifiers are four characters from 0x20 to 0x7F.
-bool isValidChunkName(const ByteVector &name)
-{
-  if(name.size() != 4)
-    return false;
-  for(char c : name) {
-    if(static_cast<signed char>(c) < 32)
-      return false;
-  }
-  return true;
-}
 
 const long headerSize = 8;
 

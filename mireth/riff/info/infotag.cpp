@@ -1,5 +1,6 @@
 #include "mireth/riff/info/infotag.h"
 
+#include "mireth/riff/riffutils_p.h"
 #include "mireth/toolkit/propertymap.h"
 
 #include <string>
@@ -12,18 +13,6 @@ namespace {
 
 const StringHandler defaultStringHandler;
 const StringHandler *stringHandler = &defaultStringHandler;
-
-// Field identifiers are four characters from 0x20 to 0x7F.
-bool isValidFieldID(const ByteVector &id)
-{
-  if(id.size() != 4)
-    return false;
-  for(char c : id) {
-    if(static_cast<signed char>(c) < 32)
-      return false;
-  }
-  return true;
-}
 
 String numberText(unsigned n)
 {
@@ -142,7 +131,7 @@ String Tag::fieldText(const ByteVector &id) const
 
 void Tag::setFieldText(const ByteVector &id, const String &text)
 {
-  if(!isValidFieldID(id))
+  if(!isValidChunkName(id))
     return;
   if(text.isEmpty())
     d->fields.erase(id);
@@ -198,7 +187,7 @@ void Tag::parse(const ByteVector &data)
       break;
 
     const ByteVector id = data.mid(static_cast<unsigned>(pos), 4);
-    if(isValidFieldID(id)) {
+    if(isValidChunkName(id)) {
       const ByteVector text = data.mid(static_cast<unsigned>(pos) + 8, static_cast<unsigned>(size));
       d->fields.insert(id, stringHandler->parse(text));
     }
