@@ -1,6 +1,7 @@
 #include "mireth/framework/filetypes_p.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/mp4/mp4file.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -36,6 +37,13 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<MP4::File>("M4A"),
+    row<MP4::File>("M4R"),
+    row<MP4::File>("M4B"),
+    row<MP4::File>("M4P"),
+    row<MP4::File>("MP4"),
+    row<MP4::File>("3G2"),
+    row<MP4::File>("M4V"),
   };
   return table;
 }
@@ -43,6 +51,7 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<MP4::File>(),
   };
   return table;
 }
