@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace FrameBytes;
@@ -130,4 +131,49 @@ TEST(ID3v2FrameProperties, SplitsInvolvedPeopleFromOtherProperties)
   EXPECT_EQ(StringList("D"), tipl["DJMIXER"]);
   EXPECT_EQ(1u, tmcl.size());
   EXPECT_EQ(1u, single.size());
+}
+
+TEST(ID3v2FrameProperties, DescribedFramesPutTheDescriptionInTheKey)
+{
+  const auto comment = [](const String &d) {
+    auto *f = new CommentsFrame(String::Latin1);
+    f->setDescription(d);
+    f->setText("v");
+    return static_cast<Frame *>(f);
+  };
+  const auto lyrics = [](const String &d) {
+    auto *f = new UnsynchronizedLyricsFrame(String::Latin1);
+    f->setDescription(d);
+    f->setText("v");
+    return static_cast<Frame *>(f);
+  };
+  const auto link = [](const String &d) {
+    auto *f = new UserUrlLinkFrame(String::Latin1);
+    f->setDescription(d);
+    f->setUrl("v");
+    return static_cast<Frame *>(f);
+  };
+  const struct
+  {
+    std::function<Frame *(const String &)> make;
+    const char *description;
+    const char *key;
+  } cases[] = {
+    { comment, "", "COMMENT" },
+    { comment, "comment", "COMMENT" },
+    { comment, "Foo", "COMMENT:FOO" },
+    { lyrics, "", "LYRICS" },
+    { lyrics, "LYRICS", "LYRICS" },
+    { lyrics, "verse", "LYRICS:VERSE" },
+    { link, "", "URL" },
+    { link, "url", "URL" },
+    { link, "Shop", "URL:SHOP" },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::unique_ptr<Frame> f(c.make(c.description));
+    PropertyMap expected;
+    expected.insert(c.key, StringList("v"));
+    EXPECT_EQ(expected, f->asProperties());
+  }
 }

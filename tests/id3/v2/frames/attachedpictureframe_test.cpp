@@ -2,6 +2,7 @@
 #include "mireth/id3/v2/frames/attachedpictureframev22.h"
 
 #include "tests/id3/v2/frames/framebytes.h"
+#include "tests/id3/v2/frames/picframe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,6 @@ using Mireth::ID3v2::AttachedPictureFrameV22;
 using Mireth::ID3v2::Frame;
 
 namespace {
-
-// Builds PIC frames as the frame factory does: from a 2.2 frame and its header.
-class PicFrame : public AttachedPictureFrameV22
-{
-public:
-  explicit PicFrame(const ByteVector &data) :
-    AttachedPictureFrameV22(data, new Frame::Header(data, 2u))
-  {
-  }
-};
-
-ByteVector picFrame(const ByteVector &fields)
-{
-  return ByteVector("PIC") + ByteVector::fromUInt(fields.size()).mid(1) + fields;
-}
 
 const ByteVector image = bytes(raw("\x89PNG\0\x01\x02\x03"));
 

@@ -7,8 +7,6 @@
 #include <string>
 
 using namespace FrameBytes;
-using Mireth::PropertyMap;
-using Mireth::StringList;
 using Mireth::ID3v2::CommentsFrame;
 
 TEST(CommentsFrame, RoundTripsInEveryEncoding)
@@ -92,27 +90,4 @@ TEST(CommentsFrame, RaisesTheEncodingForTextOutsideLatin1)
   f.header()->setVersion(3);
   EXPECT_EQ(1, f.render()[10]);
   EXPECT_EQ(String::Latin1, f.textEncoding());
-}
-
-TEST(CommentsFrame, ReportsTheDescriptionInItsKey)
-{
-  const struct
-  {
-    const char *description;
-    const char *key;
-  } cases[] = {
-    { "", "COMMENT" },
-    { "comment", "COMMENT" },
-    { "Foo", "COMMENT:FOO" },
-  };
-  for(const auto &c : cases) {
-    SCOPED_TRACE(c.description);
-    CommentsFrame f(String::Latin1);
-    f.setDescription(c.description);
-    f.setText("hi");
-    PropertyMap expected;
-    expected.insert(c.key, StringList("hi"));
-    EXPECT_EQ(expected, f.asProperties());
-    EXPECT_EQ(String("hi"), f.toString());
-  }
 }

@@ -23,6 +23,7 @@
 #include "mireth/toolkit/propertymap.h"
 
 #include "tests/id3/v2/frames/framebytes.h"
+#include "tests/id3/v2/frames/picframe.h"
 
 #include <gtest/gtest.h>
 
@@ -52,21 +53,6 @@ Parser defaultThenParse()
     f->setData(data);
     return f;
   };
-}
-
-// The 2.2 picture frame, built as the frame factory builds it.
-class PicFrame : public AttachedPictureFrameV22
-{
-public:
-  explicit PicFrame(const ByteVector &data) :
-    AttachedPictureFrameV22(data, new Frame::Header(data, 2u))
-  {
-  }
-};
-
-ByteVector picFrame(const ByteVector &fields)
-{
-  return ByteVector("PIC") + ByteVector::fromUInt(fields.size()).mid(1) + fields;
 }
 
 struct FrameCase

@@ -7,8 +7,6 @@
 #include <string>
 
 using namespace FrameBytes;
-using Mireth::PropertyMap;
-using Mireth::StringList;
 using Mireth::ID3v2::UnsynchronizedLyricsFrame;
 
 // The fields are those of the comment frame and are read by the same code; these tests
@@ -30,26 +28,4 @@ TEST(UnsynchronizedLyricsFrame, ReadsAndWritesLyrics)
   const UnsynchronizedLyricsFrame made(String::UTF8);
   EXPECT_EQ(ByteVector("USLT"), made.frameID());
   EXPECT_EQ(String::UTF8, made.textEncoding());
-}
-
-TEST(UnsynchronizedLyricsFrame, ReportsTheDescriptionInItsKey)
-{
-  const struct
-  {
-    const char *description;
-    const char *key;
-  } cases[] = {
-    { "", "LYRICS" },
-    { "LYRICS", "LYRICS" },
-    { "verse", "LYRICS:VERSE" },
-  };
-  for(const auto &c : cases) {
-    SCOPED_TRACE(c.description);
-    UnsynchronizedLyricsFrame f(String::Latin1);
-    f.setDescription(c.description);
-    f.setText("la");
-    PropertyMap expected;
-    expected.insert(c.key, StringList("la"));
-    EXPECT_EQ(expected, f.asProperties());
-  }
 }

@@ -7,8 +7,6 @@
 #include <string>
 
 using namespace FrameBytes;
-using Mireth::PropertyMap;
-using Mireth::StringList;
 using Mireth::ID3v2::UserUrlLinkFrame;
 
 TEST(UserUrlLinkFrame, RoundTripsInEveryEncoding)
@@ -49,27 +47,5 @@ TEST(UserUrlLinkFrame, ShortOrUndelimitedDataKeepsDescriptionAndUrl)
     EXPECT_EQ(String("d"), f.description());
     EXPECT_EQ(String("u"), f.url());
     EXPECT_EQ(String("[d] u"), f.toString());
-  }
-}
-
-TEST(UserUrlLinkFrame, ReportsTheDescriptionInItsKey)
-{
-  const struct
-  {
-    const char *description;
-    const char *key;
-  } cases[] = {
-    { "", "URL" },
-    { "url", "URL" },
-    { "Shop", "URL:SHOP" },
-  };
-  for(const auto &c : cases) {
-    SCOPED_TRACE(c.description);
-    UserUrlLinkFrame f(String::Latin1);
-    f.setDescription(c.description);
-    f.setUrl("u");
-    PropertyMap expected;
-    expected.insert(c.key, StringList("u"));
-    EXPECT_EQ(expected, f.asProperties());
   }
 }
