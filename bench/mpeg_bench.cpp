@@ -56,32 +56,46 @@ void fillMP3(char *block, long length, long offset)
   }
 }
 
-void setCounters(benchmark::State &state, double total, long written)
+// The time and the bytes written of all timed saves.
+struct Totals {
+  double seconds = 0;
+  long written = 0;
+};
+
+// Saves the ID3v2 tag of file as one timed iteration.
+bool timeSave(benchmark::State &state, MPEG::File &file, Totals &totals)
 {
-  report(state, total);
-  state.counters["written_per_save"] = static_cast<double>(written) / static_cast<double>(state.iterations());
+  const long before = bytesWritten();
+  const auto start = std::chrono::steady_clock::now();
+  const bool saved = file.save(MPEG::File::ID3v2, false);
+  const double elapsed = seconds(start);
+  totals.written += bytesWritten() - before;
+  state.SetIterationTime(elapsed);
+  totals.seconds += elapsed;
+  if(!saved)
+    state.SkipWithError("save failed");
+  return saved;
+}
+
+void setCounters(benchmark::State &state, const Totals &totals)
+{
+  report(state, totals.seconds);
+  state.counters["written_per_save"] =
+    static_cast<double>(totals.written) / static_cast<double>(state.iterations());
 }
 
 // Changes the title to another of the same length: the tag fits its old space.
 void BM_SaveWithinPadding(benchmark::State &state)
 {
   MPEG::File file(filePath.c_str(), false);
-  double total = 0;
-  long written = 0;
+  Totals totals;
   int i = 0;
   for(auto _ : state) {
     file.ID3v2Tag()->setTitle(++i % 2 ? "Title B" : "Title A");
-    const long before = bytesWritten();
-    const auto start = std::chrono::steady_clock::now();
-    const bool saved = file.save(MPEG::File::ID3v2, false);
-    const double elapsed = seconds(start);
-    written += bytesWritten() - before;
-    state.SetIterationTime(elapsed);
-    total += elapsed;
-    if(!saved)
-      state.SkipWithError("save failed");
+    if(!timeSave(state, file, totals))
+      break;
   }
-  setCounters(state, total, written);
+  setCounters(state, totals);
 }
 
 // Adds 64 KiB of text to the tag, so that all the audio moves; putting the old tag
@@ -89,34 +103,21 @@ void BM_SaveWithinPadding(benchmark::State &state)
 void BM_SaveOutgrowingPadding(benchmark::State &state)
 {
   const std::string original = initialTag();
-  double total = 0;
-  long written = 0;
+  Totals totals;
   for(auto _ : state) {
-    long grownSize = 0;
-    {
-      MPEG::File file(filePath.c_str(), false);
-      file.ID3v2Tag()->setTitle(String(std::string(growth, 't')));
-      const long before = bytesWritten();
-      const auto start = std::chrono::steady_clock::now();
-      const bool saved = file.save(MPEG::File::ID3v2, false);
-      const double elapsed = seconds(start);
-      written += bytesWritten() - before;
-      state.SetIterationTime(elapsed);
-      total += elapsed;
-      grownSize = file.ID3v2Tag()->header()->completeTagSize();
-      if(!saved) {
-        state.SkipWithError("save failed");
-        break;
-      }
-      file.insert(ByteVector(original.data(), static_cast<unsigned>(original.size())), 0,
-                  static_cast<unsigned long>(grownSize));
-      if(file.length() != fileSize) {
-        state.SkipWithError("restoring the file failed");
-        break;
-      }
+    MPEG::File file(filePath.c_str(), false);
+    file.ID3v2Tag()->setTitle(String(std::string(growth, 't')));
+    if(!timeSave(state, file, totals))
+      break;
+    const long grownSize = file.ID3v2Tag()->header()->completeTagSize();
+    file.insert(ByteVector(original.data(), static_cast<unsigned>(original.size())), 0,
+                static_cast<unsigned long>(grownSize));
+    if(file.length() != fileSize) {
+      state.SkipWithError("restoring the file failed");
+      break;
     }
   }
-  setCounters(state, total, written);
+  setCounters(state, totals);
 }
 
 BENCHMARK(BM_InPlaceRewrite)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

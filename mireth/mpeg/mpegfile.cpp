@@ -38,6 +38,11 @@ public:
   bool save() override { return false; }
 };
 
+const Mireth::ID3v2::FrameFactory *factoryOrDefault(const Mireth::ID3v2::FrameFactory *factory)
+{
+  return factory ? factory : Mireth::ID3v2::FrameFactory::instance();
+}
+
 } // namespace
 
 class File::FilePrivate
@@ -79,8 +84,7 @@ File::File(const char *file, bool readProperties, AudioProperties::ReadStyle rea
 File::File(const char *file, Mireth::ID3v2::FrameFactory *frameFactory, bool readProperties,
            AudioProperties::ReadStyle) :
   Mireth::File(file),
-  d(std::make_unique<FilePrivate>(frameFactory ? frameFactory
-                                               : Mireth::ID3v2::FrameFactory::instance()))
+  d(std::make_unique<FilePrivate>(factoryOrDefault(frameFactory)))
 {
   if(isOpen())
     read(readProperties);
@@ -89,8 +93,7 @@ File::File(const char *file, Mireth::ID3v2::FrameFactory *frameFactory, bool rea
 File::File(IOStream *stream, Mireth::ID3v2::FrameFactory *frameFactory, bool readProperties,
            AudioProperties::ReadStyle) :
   Mireth::File(stream),
-  d(std::make_unique<FilePrivate>(frameFactory ? frameFactory
-                                               : Mireth::ID3v2::FrameFactory::instance()))
+  d(std::make_unique<FilePrivate>(factoryOrDefault(frameFactory)))
 {
   if(isOpen())
     read(readProperties);
@@ -279,7 +282,7 @@ bool File::stripTags(int tags, bool freeMemory)
 
 void File::setID3v2FrameFactory(const Mireth::ID3v2::FrameFactory *factory)
 {
-  d->ID3v2FrameFactory = factory ? factory : Mireth::ID3v2::FrameFactory::instance();
+  d->ID3v2FrameFactory = factoryOrDefault(factory);
 }
 
 Mireth::ID3v2::Tag *File::ID3v2Tag(bool create)

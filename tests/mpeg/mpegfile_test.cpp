@@ -11,6 +11,7 @@
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
+#include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mpeg/xingheader.h"
@@ -193,8 +194,8 @@ TEST(MpegFile, SaveRoundTripKeepsAudioAndOtherTags)
 
 TEST(MpegFile, GrowsAndShrinksTags)
 {
-  // A tag grows far beyond its padding (a megabyte of text in the ID3v2 tag, a
-  // megabyte picture in the APE tag), then shrinks again.
+  // Both tags grow far beyond their space (a megabyte picture in each), then shrink
+  // again.
   const TempFile copy = TempFile::copyOf(dataPath("mpeg/mutagen-all.mp3"));
   const std::string audio = audioBytes(copy.path());
   const long originalLength = static_cast<long>(readFile(copy.path()).size());
@@ -202,18 +203,27 @@ TEST(MpegFile, GrowsAndShrinksTags)
   std::mt19937 random(7);
   for(auto &b : picture)
     b = static_cast<char>(random());
-  const String longText(std::string(1024 * 1024, 'x'));
+  const auto pictureOf = [](MPEG::File &f) {
+    const ID3v2::FrameList pictures = f.ID3v2Tag()->frameList("APIC");
+    return pictures.isEmpty() ? ByteVector()
+                              : static_cast<ID3v2::AttachedPictureFrame *>(pictures.front())->picture();
+  };
 
   {
     MPEG::File f(copy.c_str());
-    f.ID3v2Tag()->setComment(longText);
+    auto *frame = new ID3v2::AttachedPictureFrame;
+    frame->setMimeType("image/jpeg");
+    frame->setType(ID3v2::AttachedPictureFrame::FrontCover);
+    frame->setPicture(picture);
+    f.ID3v2Tag()->addFrame(frame);
     f.APETag()->setData("Cover Art (Front)", picture);
     ASSERT_TRUE(f.save(MPEG::File::AllTags, MPEG::File::StripNone, ID3v2::v4,
                        MPEG::File::DoNotDuplicate));
   }
   {
     MPEG::File f(copy.c_str());
-    EXPECT_EQ(f.ID3v2Tag()->comment(), longText);
+    EXPECT_EQ(pictureOf(f), picture);
+    EXPECT_EQ(f.ID3v2Tag()->title(), "Mutagen Title");
     ASSERT_TRUE(f.APETag());
     EXPECT_EQ(f.APETag()->itemListMap().value("COVER ART (FRONT)").binaryData(), picture);
     EXPECT_EQ(f.APETag()->title(), "APE Title");
@@ -221,12 +231,13 @@ TEST(MpegFile, GrowsAndShrinksTags)
     EXPECT_EQ(audioBytes(copy.path()), audio);
     EXPECT_GT(f.length(), originalLength + 2 * 1024 * 1024);
 
-    f.ID3v2Tag()->setComment("short");
+    f.ID3v2Tag()->removeFrames("APIC");
     f.APETag()->setData("Cover Art (Front)", ByteVector());
     ASSERT_TRUE(f.save(MPEG::File::AllTags, false, 4, false));
   }
   MPEG::File f(copy.c_str());
-  EXPECT_EQ(f.ID3v2Tag()->comment(), "short");
+  EXPECT_TRUE(pictureOf(f).isEmpty());
+  EXPECT_EQ(f.ID3v2Tag()->title(), "Mutagen Title");
   EXPECT_EQ(f.APETag()->title(), "APE Title");
   EXPECT_FALSE(f.APETag()->itemListMap().contains("COVER ART (FRONT)"));
   EXPECT_EQ(f.ID3v1Tag()->title(), "Mutagen Title");
