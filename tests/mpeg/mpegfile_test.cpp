@@ -168,11 +168,14 @@ TEST(MpegFile, SaveRoundTripKeepsAudioAndOtherTags)
     {
       MPEG::File f(copy.c_str());
       before = f.properties();
+      // The new values go into every tag; the properties (with one more) into ID3v2.
       f.tag()->setTitle(title);
       f.tag()->setArtist(artist);
-      PropertyMap added = f.properties();
-      added.insert("LABEL", StringList(utf8("L\xc3\xa4\x62\x65l")));
-      f.setProperties(added);
+      PropertyMap changed = before;
+      changed.replace("TITLE", title);
+      changed.replace("ARTIST", artist);
+      changed.insert("LABEL", StringList(utf8("L\xc3\xa4\x62\x65l")));
+      f.setProperties(changed);
       ASSERT_TRUE(f.save());
     }
     MPEG::File f(copy.c_str());
@@ -185,6 +188,10 @@ TEST(MpegFile, SaveRoundTripKeepsAudioAndOtherTags)
       if(entry.first != "TITLE" && entry.first != "ARTIST") {
         EXPECT_EQ(after[entry.first], entry.second) << entry.first;
       }
+    }
+    if(f.APETag()) {
+      EXPECT_EQ(f.APETag()->title(), title);
+      EXPECT_EQ(f.APETag()->properties()["ALBUMARTIST"], StringList("APE Album Artist"));
     }
     EXPECT_EQ(audioBytes(copy.path()), audio);
     EXPECT_EQ(f.audioProperties()->lengthInMilliseconds(),
