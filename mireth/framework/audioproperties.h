@@ -1,12 +1,13 @@
 #ifndef MIRETH_FRAMEWORK_AUDIOPROPERTIES_H
 #define MIRETH_FRAMEWORK_AUDIOPROPERTIES_H
 
+// The audio properties that every format reports: length, bit rate, sample rate and
+// channel count.
+
 #include "mireth/toolkit/mirethglobal.h"
 
 namespace Mireth {
 
-// The audio properties that every format reports: length, bit rate, sample rate and
-// channel count.
 class MIRETH_EXPORT AudioProperties
 {
 public:

@@ -1,6 +1,9 @@
 #ifndef MIRETH_FRAMEWORK_TAG_H
 #define MIRETH_FRAMEWORK_TAG_H
 
+// The interface that every tag format offers: the seven basic fields, and a generic
+// conversion to and from a PropertyMap built on them.
+
 #include "mireth/toolkit/mirethglobal.h"
 #include "mireth/toolkit/string.h"
 
@@ -9,8 +12,6 @@ namespace Mireth {
 class PropertyMap;
 class StringList;
 
-// The interface that every tag format offers: the seven basic fields, and a generic
-// conversion to and from a PropertyMap built on them.
 class MIRETH_EXPORT Tag
 {
 public:

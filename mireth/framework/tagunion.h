@@ -1,6 +1,9 @@
 #ifndef MIRETH_FRAMEWORK_TAGUNION_H
 #define MIRETH_FRAMEWORK_TAGUNION_H
 
+// A Tag that combines up to three tags of one file (for example ID3v2, APE and ID3v1 in
+// an MPEG file): it reads from the first tag that has a value and writes to all.
+
 #include <memory>
 
 #include "mireth/toolkit/mirethglobal.h"
@@ -8,8 +11,6 @@
 
 namespace Mireth {
 
-// A Tag that combines up to three tags of one file (for example ID3v2, APE and ID3v1 in
-// an MPEG file): it reads from the first tag that has a value and writes to all.
 class MIRETH_EXPORT TagUnion : public Tag
 {
 public:

@@ -1,14 +1,15 @@
 #ifndef MIRETH_TOOLKIT_DEBUGLISTENER_H
 #define MIRETH_TOOLKIT_DEBUGLISTENER_H
 
+// The replaceable receiver of diagnostic messages. The library itself sends none (it
+// tells failures by its results); the listener is offered to callers.
+
 #include "mireth/toolkit/mirethglobal.h"
 
 namespace Mireth {
 
 class String;
 
-// The replaceable receiver of diagnostic messages. The library itself sends none (it
-// tells failures by its results); the listener is offered to callers.
 class MIRETH_EXPORT DebugListener
 {
 public:
