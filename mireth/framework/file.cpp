@@ -1,11 +1,30 @@
 #include "mireth/framework/file.h"
 
 #include "mireth/framework/filestream.h"
+#include "mireth/framework/tag.h"
 
 #include <climits>
 #include <unistd.h>
 
 namespace Mireth {
+
+namespace {
+
+// Puts the position of a file back where it was when a search ends.
+class PositionKeeper
+{
+public:
+  explicit PositionKeeper(File *file) : m_file(file), m_position(file->tell()) {}
+  ~PositionKeeper() { m_file->seek(m_position); }
+  PositionKeeper(const PositionKeeper &) = delete;
+  PositionKeeper &operator=(const PositionKeeper &) = delete;
+
+private:
+  File *m_file;
+  long m_position;
+};
+
+} // namespace
 
 class File::FilePrivate
 {
@@ -111,6 +130,24 @@ void File::clearError()
     d->stream->clearError();
 }
 
+PropertyMap File::properties() const
+{
+  const Tag *t = tag();
+  return t ? t->properties() : PropertyMap();
+}
+
+PropertyMap File::setProperties(const PropertyMap &properties)
+{
+  Tag *t = tag();
+  return t ? t->setProperties(properties) : properties;
+}
+
+void File::removeUnsupportedProperties(const StringList &properties)
+{
+  if(Tag *t = tag())
+    t->removeUnsupportedProperties(properties);
+}
+
 bool File::isValid() const
 {
   return isOpen() && d->valid;
@@ -127,11 +164,7 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
   if(!d->stream || pattern.size() > bufferSize() || fromOffset < 0)
     return -1;
 
-  const long originalPosition = tell();
-  const auto result = [&](long offset) {
-    seek(originalPosition);
-    return offset;
-  };
+  const PositionKeeper keeper(this);
 
   // The ends of an earlier block that begin the pattern (or the stop pattern) are
   // remembered, so that an occurrence that straddles two blocks is found.
@@ -143,24 +176,24 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
     const ByteVector block = readBlock(bufferSize());
     if(block.isEmpty()) {
       clear();
-      return result(-1);
+      return -1;
     }
 
     if(patternMarker >= 0 && patternMarker < blockSize &&
        block.containsAt(pattern, 0, static_cast<unsigned>(blockSize - patternMarker), 0xFFFFFFFF))
-      return result(blockOffset - blockSize + patternMarker);
+      return blockOffset - blockSize + patternMarker;
 
     if(!before.isEmpty() && beforeMarker >= 0 && beforeMarker < blockSize &&
        block.containsAt(before, 0, static_cast<unsigned>(blockSize - beforeMarker), 0xFFFFFFFF))
-      return result(-1);
+      return -1;
 
     // Within one block the pattern wins over the stop pattern, whatever their order.
     const int index = block.find(pattern, 0, 1);
     if(index >= 0)
-      return result(blockOffset + index);
+      return blockOffset + index;
 
     if(!before.isEmpty() && block.find(before, 0, 1) >= 0)
-      return result(-1);
+      return -1;
 
     patternMarker = block.endsWithPartialMatch(pattern);
     if(!before.isEmpty())
@@ -174,11 +207,7 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
   if(!d->stream || pattern.size() > bufferSize() || fromOffset < 0)
     return -1;
 
-  const long originalPosition = tell();
-  const auto result = [&](long offset) {
-    seek(originalPosition);
-    return offset;
-  };
+  const PositionKeeper keeper(this);
 
   if(fromOffset == 0)
     fromOffset = length();
@@ -198,15 +227,15 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
     const ByteVector block = readBlock(static_cast<unsigned long>(readLength));
     if(block.isEmpty()) {
       clear();
-      return result(-1);
+      return -1;
     }
 
     const int index = block.rfind(pattern, 0, 1);
     if(index >= 0)
-      return result(blockStart + index);
+      return blockStart + index;
 
     if(!before.isEmpty() && block.find(before, 0, 1) >= 0)
-      return result(-1);
+      return -1;
 
     blockEnd = blockStart;
   }

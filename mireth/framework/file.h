@@ -4,6 +4,7 @@
 #include "mireth/framework/iostream.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/mirethglobal.h"
+#include "mireth/toolkit/propertymap.h"
 
 namespace Mireth {
 
@@ -68,6 +69,28 @@ public:
 
   //! Writes the tags back into the file; false when that failed or was impossible.
   virtual bool save() = 0;
+
+  //! The unified property interface of the file's tags.
+  /*!
+   * A format class with a property mapping of its own overrides these three; the
+   * base class goes to the main tag, tag(), through the generic operations of Tag
+   * (the seven basic fields), and with no tag gives an empty map, returns the whole
+   * input of setProperties() as not stored, and removes nothing.
+   *
+   * What each format class overrides:
+   * - all three: APE, FLAC, MPC, MPEG, RIFF::AIFF, RIFF::WAV, TrueAudio, WavPack,
+   *   MP4 and ASF;
+   * - properties() and setProperties() only, leaving removeUnsupportedProperties() to
+   *   the base class: IT, Mod, Ogg::FLAC, Ogg::Speex, Ogg::Opus, Vorbis, S3M and XM.
+   */
+  virtual PropertyMap properties() const;
+
+  //! Sets the tags from \a properties; returns the properties that could not be stored.
+  virtual PropertyMap setProperties(const PropertyMap &properties);
+
+  //! Removes the listed unsupported content (the strings that
+  //! PropertyMap::unsupportedData() reports) from the file's tags.
+  virtual void removeUnsupportedProperties(const StringList &properties);
 
   //! The stream's file name; an empty string when there is none.
   const char *name() const;

@@ -16,9 +16,9 @@ namespace Mireth {
 namespace {
 
 // Block size for moving the tail of a file in insert() and removeBlock(). Large blocks
-// keep the number of system calls low; the bound keeps memory constant whatever the
-// size of the file.
-constexpr long moveBlockSize = 4 * 1024 * 1024;
+// keep the number of system calls low and the bound keeps memory constant whatever the
+// size of the file; larger blocks than this were measured slower (bench/README.md).
+constexpr long moveBlockSize = 1024 * 1024;
 
 // Largest block a ByteVector can hold (its sizes are 32-bit).
 constexpr unsigned long maxBlockSize = 0xFFFFFFFFUL;

@@ -17,11 +17,7 @@ TEST(ByteVectorStream, InsertsAndRemovesLikeAFile)
     const std::string data = patternBytes(e.dataSize, 2);
     const ByteVector original = toVector(old);
     ByteVectorStream stream(original);
-    if(e.remove)
-      stream.removeBlock(e.start, e.length);
-    else
-      stream.insert(toVector(data), e.start, e.length);
-    const bool refused = !e.remove && e.start > e.fileSize;
+    const bool refused = applyEdit(stream, e, data);
     EXPECT_EQ(refused, stream.hasError());
     const std::string expected = editedBytes(old, e, data);
     EXPECT_TRUE(toString(*stream.data()) == expected);

@@ -163,11 +163,7 @@ TEST(FileStream, InsertsAndRemovesInPlace)
     TempFile file = TempFile::fromBytes(old);
     {
       FileStream stream(file.c_str());
-      if(e.remove)
-        stream.removeBlock(e.start, e.length);
-      else
-        stream.insert(toVector(data), e.start, e.length);
-      const bool refused = !e.remove && e.start > e.fileSize;
+      const bool refused = applyEdit(stream, e, data);
       EXPECT_EQ(refused, stream.hasError());
       if(!e.remove && !refused) {
         EXPECT_EQ(static_cast<long>(e.start + e.dataSize), stream.tell());

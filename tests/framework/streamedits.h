@@ -4,6 +4,7 @@
 // Insertions and removals that every stream must carry out alike, with the expected
 // result computed on a std::string.
 
+#include "mireth/framework/iostream.h"
 #include "mireth/toolkit/bytevector.h"
 
 #include <string>
@@ -52,6 +53,17 @@ inline std::string editedBytes(const std::string &old, const StreamEdit &e, cons
   if(e.remove && e.start >= old.size())
     return old;
   return old.substr(0, start) + (e.remove ? std::string() : data) + old.substr(start + gone);
+}
+
+// Carries out the edit on the stream; true when the stream refused it (an insertion
+// beyond the end).
+inline bool applyEdit(Mireth::IOStream &stream, const StreamEdit &e, const std::string &data)
+{
+  if(e.remove)
+    stream.removeBlock(e.start, e.length);
+  else
+    stream.insert(toVector(data), e.start, e.length);
+  return !e.remove && e.start > e.fileSize;
 }
 
 inline const std::vector<StreamEdit> &streamEdits()

@@ -1,0 +1,509 @@
+#include "mireth/id3/v2/id3v2frame.h"
+
+#include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/id3/v2/id3v2latin1stringhandler.h"
+#include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
+#include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/propertymap.h"
+#include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/zlibutils.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Mireth {
+namespace ID3v2 {
+
+namespace {
+
+// The largest frame size a synch-safe size field can hold.
+constexpr unsigned maxSynchSafeSize = (1u << 28) - 1;
+
+// Deflate cannot expand data by more than this: its longest match (258 bytes) costs at
+// least two bits. No zlib stream inflates to more than this many times its own size.
+constexpr unsigned long long maxInflationRatio = 1032;
+
+// The most that compressed frame data may inflate to: the size the frame indicates
+// when a stream of this size could produce it, otherwise what any stream of this size
+// could produce; never more than zlib::maxDecompressedSize.
+unsigned inflationLimit(unsigned indicatedSize, unsigned compressedSize)
+{
+  const unsigned long long possible =
+    std::min<unsigned long long>(compressedSize * maxInflationRatio, zlib::maxDecompressedSize);
+  if(indicatedSize > 0 && indicatedSize <= possible)
+    return indicatedSize;
+  return static_cast<unsigned>(possible);
+}
+
+} // namespace
+
+namespace FrameRules {
+
+bool isValidFrameID(const ByteVector &id)
+{
+  if(id.size() != 4)
+    return false;
+  return std::all_of(id.begin(), id.end(), isFrameIDCharacter);
+}
+
+bool isTextFrameID(const ByteVector &id)
+{
+  return id.startsWith("T") || id == "WFED" || id == "MVNM" || id == "MVIN" || id == "GRP1";
+}
+
+} // namespace FrameRules
+
+class Frame::FramePrivate
+{
+public:
+  ~FramePrivate() { delete header; }
+
+  Frame::Header *header = nullptr;
+};
+
+const String Frame::instrumentPrefix("PERFORMER:", String::Latin1);
+const String Frame::commentPrefix("COMMENT:", String::Latin1);
+const String Frame::lyricsPrefix("LYRICS:", String::Latin1);
+const String Frame::urlPrefix("URL:", String::Latin1);
+
+Frame::Frame(const ByteVector &data) :
+  d(std::make_unique<FramePrivate>())
+{
+  d->header = new Header(data, 4u);
+}
+
+Frame::Frame(Header *h) :
+  d(std::make_unique<FramePrivate>())
+{
+  d->header = h;
+}
+
+Frame::~Frame() = default;
+
+void Frame::setText(const String &)
+{
+}
+
+ByteVector Frame::frameID() const
+{
+  return d->header ? d->header->frameID() : ByteVector();
+}
+
+unsigned Frame::size() const
+{
+  return d->header ? d->header->frameSize() : 0;
+}
+
+unsigned Frame::headerSize()
+{
+  return Header::size();
+}
+
+unsigned Frame::headerSize(unsigned version)
+{
+  return Header::size(version);
+}
+
+void Frame::setData(const ByteVector &data)
+{
+  parse(data);
+}
+
+Frame::Header *Frame::header() const
+{
+  return d->header;
+}
+
+void Frame::setHeader(Header *h, bool deleteCurrent)
+{
+  if(deleteCurrent && d->header != h)
+    delete d->header;
+  d->header = h;
+}
+
+void Frame::parse(const ByteVector &data)
+{
+  if(d->header)
+    d->header->setData(data, 4u);
+  else
+    d->header = new Header(data, 4u);
+
+  parseFields(fieldData(data));
+}
+
+ByteVector Frame::fieldData(const ByteVector &frameData) const
+{
+  if(!d->header)
+    return ByteVector();
+
+  const Header &header = *d->header;
+  const unsigned version = header.version();
+
+  // Only this frame's bytes: what the frame size covers after the header, and no more
+  // than there is. frameData may go on into the following frames.
+  const ByteVector frame = frameData.mid(Header::size(version), header.frameSize());
+
+  // Encrypted data cannot be read here; it stays exactly as it is.
+  if(header.encryption())
+    return frame;
+
+  // The bytes the flags announce before the data. 2.4: group byte, then the data
+  // length indicator (synch-safe). 2.3: the decompressed size of a compressed frame (a
+  // plain integer), then the group byte.
+  unsigned offset = 0;
+  if(header.groupingIdentity() && version != 3)
+    offset += 1;
+
+  const bool hasLengthIndicator = header.compression() || header.dataLengthIndicator();
+  unsigned indicatedSize = 0;
+  if(hasLengthIndicator) {
+    if(frame.size() < offset + 4)
+      return ByteVector();
+    const ByteVector field = frame.mid(offset, 4);
+    indicatedSize = version == 3 ? field.toUInt(true) : SynchData::toUInt(field);
+    offset += 4;
+  }
+
+  if(header.groupingIdentity() && version == 3)
+    offset += 1;
+
+  const ByteVector data = frame.mid(offset);
+
+  if(header.compression() && zlib::isAvailable()) {
+    if(data.isEmpty())
+      return ByteVector();
+    return zlib::decompress(data, inflationLimit(indicatedSize, data.size()));
+  }
+
+  // The indicated size is believed only as far as the frame's own data goes.
+  if(hasLengthIndicator)
+    return data.mid(0, indicatedSize);
+
+  return data;
+}
+
+ByteVector Frame::render() const
+{
+  if(!d->header)
+    return ByteVector();
+
+  Header &header = *d->header;
+
+  // An encrypted frame is kept as read; its flags and the bytes they announce are
+  // laid out differently in 2.3 and 2.4, so it is written only in its own version.
+  if(header.encryption() && !header.keepsOriginalFlags())
+    return ByteVector();
+
+  const ByteVector fields = renderFields();
+  if(header.version() != 3 && fields.size() > maxSynchSafeSize)
+    return ByteVector();
+
+  header.setFrameSize(fields.size());
+  return header.render() + fields;
+}
+
+String Frame::readStringField(const ByteVector &data, String::Type encoding,
+                              int *position) const
+{
+  const int start = position ? *position : 0;
+  if(start < 0 || static_cast<unsigned>(start) > data.size())
+    return String();
+
+  const ByteVector delimiter = textDelimiter(encoding);
+  const int end = data.find(delimiter, static_cast<unsigned>(start),
+                            static_cast<int>(delimiter.size()));
+  if(end < start)
+    return String();
+
+  const ByteVector bytes = data.mid(static_cast<unsigned>(start),
+                                    static_cast<unsigned>(end - start));
+  String text;
+  if(encoding == String::Latin1)
+    text = activeLatin1StringHandler()->parse(bytes);
+  else
+    text = String(bytes, encoding);
+
+  if(position)
+    *position = end + static_cast<int>(delimiter.size());
+  return text;
+}
+
+String::Type Frame::checkTextEncoding(const StringList &fields, String::Type encoding) const
+{
+  return checkEncoding(fields, encoding, d->header ? d->header->version() : 4);
+}
+
+String::Type Frame::checkEncoding(const StringList &fields, String::Type encoding)
+{
+  return checkEncoding(fields, encoding, 4);
+}
+
+String::Type Frame::checkEncoding(const StringList &fields, String::Type encoding,
+                                  unsigned version)
+{
+  const String::Type unicode = version == 4 ? String::UTF8 : String::UTF16;
+
+  if((encoding == String::UTF8 || encoding == String::UTF16BE) && version != 4)
+    return String::UTF16;
+
+  // A value read from a frame may be any byte; only 0 to 3 may be written.
+  if(encoding != String::Latin1 && encoding != String::UTF16 &&
+     encoding != String::UTF16BE && encoding != String::UTF8)
+    return unicode;
+
+  if(encoding != String::Latin1)
+    return encoding;
+
+  for(const String &field : fields) {
+    if(!field.isLatin1())
+      return unicode;
+  }
+  return String::Latin1;
+}
+
+ByteVector Frame::textDelimiter(String::Type t)
+{
+  if(t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE)
+    return ByteVector(2, 0);
+  return ByteVector(1, 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Frames and property keys
+
+namespace {
+
+const struct
+{
+  const char *frameID;
+  const char *key;
+} frameKeys[] = {
+  { "TALB", "ALBUM" },
+  { "TBPM", "BPM" },
+  { "TCOM", "COMPOSER" },
+  { "TCON", "GENRE" },
+  { "TCOP", "COPYRIGHT" },
+  { "TDEN", "ENCODINGTIME" },
+  { "TDLY", "PLAYLISTDELAY" },
+  { "TDOR", "ORIGINALDATE" },
+  { "TDRC", "DATE" },
+  { "TDRL", "RELEASEDATE" },
+  { "TDTG", "TAGGINGDATE" },
+  { "TENC", "ENCODEDBY" },
+  { "TEXT", "LYRICIST" },
+  { "TFLT", "FILETYPE" },
+  { "TIT1", "WORK" },
+  { "TIT2", "TITLE" },
+  { "TIT3", "SUBTITLE" },
+  { "TKEY", "INITIALKEY" },
+  { "TLAN", "LANGUAGE" },
+  { "TLEN", "LENGTH" },
+  { "TMED", "MEDIA" },
+  { "TMOO", "MOOD" },
+  { "TOAL", "ORIGINALALBUM" },
+  { "TOFN", "ORIGINALFILENAME" },
+  { "TOLY", "ORIGINALLYRICIST" },
+  { "TOPE", "ORIGINALARTIST" },
+  { "TOWN", "OWNER" },
+  { "TPE1", "ARTIST" },
+  { "TPE2", "ALBUMARTIST" },
+  { "TPE3", "CONDUCTOR" },
+  { "TPE4", "REMIXER" },
+  { "TPOS", "DISCNUMBER" },
+  { "TPRO", "PRODUCEDNOTICE" },
+  { "TPUB", "LABEL" },
+  { "TRCK", "TRACKNUMBER" },
+  { "TRSN", "RADIOSTATION" },
+  { "TRSO", "RADIOSTATIONOWNER" },
+  { "TSOA", "ALBUMSORT" },
+  { "TSOC", "COMPOSERSORT" },
+  { "TSOP", "ARTISTSORT" },
+  { "TSOT", "TITLESORT" },
+  { "TSO2", "ALBUMARTISTSORT" },
+  { "TSRC", "ISRC" },
+  { "TSSE", "ENCODING" },
+  { "WCOP", "COPYRIGHTURL" },
+  { "WOAF", "FILEWEBPAGE" },
+  { "WOAR", "ARTISTWEBPAGE" },
+  { "WOAS", "AUDIOSOURCEWEBPAGE" },
+  { "WORS", "RADIOSTATIONWEBPAGE" },
+  { "WPAY", "PAYMENTWEBPAGE" },
+  { "WPUB", "PUBLISHERWEBPAGE" },
+  { "COMM", "COMMENT" },
+  { "PCST", "PODCAST" },
+  { "TCAT", "PODCASTCATEGORY" },
+  { "TDES", "PODCASTDESC" },
+  { "TGID", "PODCASTID" },
+  { "WFED", "PODCASTURL" },
+  { "MVNM", "MOVEMENTNAME" },
+  { "MVIN", "MOVEMENTNUMBER" },
+  { "GRP1", "GROUPING" },
+  { "TCMP", "COMPILATION" },
+};
+
+static_assert(sizeof(frameKeys) / sizeof(frameKeys[0]) == 61, "61 frame IDs have a key");
+
+const struct
+{
+  const char *description;
+  const char *key;
+} txxxKeys[] = {
+  { "MUSICBRAINZ ALBUM ID", "MUSICBRAINZ_ALBUMID" },
+  { "MUSICBRAINZ ARTIST ID", "MUSICBRAINZ_ARTISTID" },
+  { "MUSICBRAINZ ALBUM ARTIST ID", "MUSICBRAINZ_ALBUMARTISTID" },
+  { "MUSICBRAINZ ALBUM RELEASE COUNTRY", "RELEASECOUNTRY" },
+  { "MUSICBRAINZ ALBUM STATUS", "RELEASESTATUS" },
+  { "MUSICBRAINZ ALBUM TYPE", "RELEASETYPE" },
+  { "MUSICBRAINZ RELEASE GROUP ID", "MUSICBRAINZ_RELEASEGROUPID" },
+  { "MUSICBRAINZ RELEASE TRACK ID", "MUSICBRAINZ_RELEASETRACKID" },
+  { "MUSICBRAINZ WORK ID", "MUSICBRAINZ_WORKID" },
+  { "ACOUSTID ID", "ACOUSTID_ID" },
+  { "ACOUSTID FINGERPRINT", "ACOUSTID_FINGERPRINT" },
+  { "MUSICIP PUID", "MUSICIP_PUID" },
+};
+
+// The first row of a table that matches, or null.
+template <class Row, std::size_t size, class Predicate>
+const Row *findRow(const Row (&rows)[size], Predicate matches)
+{
+  for(const Row &row : rows) {
+    if(matches(row))
+      return &row;
+  }
+  return nullptr;
+}
+
+// Dates and times of 2.3 that 2.4 folds into the recording time.
+bool isObsoleteDateFrameID(const ByteVector &id)
+{
+  return id == "TRDA" || id == "TDAT" || id == "TYER" || id == "TIME";
+}
+
+// A key that stands for itself with a prefix, or names the prefix's own frame:
+// "COMMENT" and "COMMENT:foo" (the description), and so on.
+bool takesPrefixedKey(const String &key, const char *plainKey, const String &prefix)
+{
+  return key == plainKey || key.startsWith(prefix);
+}
+
+} // namespace
+
+String Frame::frameIDToKey(const ByteVector &id)
+{
+  const ByteVector frameID = isObsoleteDateFrameID(id) ? ByteVector("TDRC") : id;
+  const auto row = findRow(frameKeys, [&](const auto &r) { return frameID == r.frameID; });
+  return row ? String(row->key, String::Latin1) : String();
+}
+
+ByteVector Frame::keyToFrameID(const String &key)
+{
+  const String upperKey = key.upper();
+  const auto row = findRow(frameKeys, [&](const auto &r) { return upperKey == r.key; });
+  return row ? ByteVector(row->frameID) : ByteVector();
+}
+
+String Frame::txxxToKey(const String &description)
+{
+  const String upperDescription = description.upper();
+  const auto row =
+    findRow(txxxKeys, [&](const auto &r) { return upperDescription == r.description; });
+  return row ? String(row->key, String::Latin1) : upperDescription;
+}
+
+String Frame::keyToTXXX(const String &key)
+{
+  const String upperKey = key.upper();
+  const auto row = findRow(txxxKeys, [&](const auto &r) { return upperKey == r.key; });
+  return row ? String(row->description, String::Latin1) : key;
+}
+
+PropertyMap Frame::asProperties() const
+{
+  // The frame's class decides, never its ID alone: a caller can build a text frame
+  // with the ID of a URL frame.
+  //
+  // HOOK (frame classes): dispatch by dynamic class here, first match wins, each to
+  // that class's own asProperties():
+  //   UnknownFrame                 -> empty map, unsupported data "UNKNOWN/" + frame ID
+  //   UserTextIdentificationFrame  (before TextIdentificationFrame, its base)
+  //   TextIdentificationFrame
+  //   UserUrlLinkFrame             (before UrlLinkFrame, its base)
+  //   UrlLinkFrame
+  //   CommentsFrame
+  //   UnsynchronizedLyricsFrame
+  //   UniqueFileIdentifierFrame
+  //   PodcastFrame
+  // Every other frame falls through to the result below.
+  PropertyMap properties;
+  properties.unsupportedData().append(String(frameID(), String::Latin1));
+  return properties;
+}
+
+Frame *Frame::createTextualFrame(const String &key, const StringList &values)
+{
+  const ByteVector frameID = keyToFrameID(key);
+  if(!frameID.isEmpty()) {
+    if(FrameRules::isTextFrameID(frameID)) {
+      // HOOK (TextIdentificationFrame): a TextIdentificationFrame(frameID, UTF8) whose
+      // text is all of values.
+      return nullptr;
+    }
+    if(frameID.startsWith("W") && values.size() == 1) {
+      // HOOK (UrlLinkFrame): a UrlLinkFrame(frameID) whose URL is values.front().
+      return nullptr;
+    }
+    if(frameID == "PCST") {
+      // HOOK (PodcastFrame): a new PodcastFrame; the values are not used.
+      return nullptr;
+    }
+    // Otherwise ("COMM", or a URL frame with several values) one of the frames below.
+  }
+
+  if(key == "MUSICBRAINZ_TRACKID" && values.size() == 1) {
+    // HOOK (UniqueFileIdentifierFrame): owner FrameRules::musicBrainzOwner, identifier
+    // values.front().data(String::UTF8).
+    return nullptr;
+  }
+
+  if(takesPrefixedKey(key, "LYRICS", lyricsPrefix) && values.size() == 1) {
+    // HOOK (UnsynchronizedLyricsFrame): encoding UTF8, description "LYRICS" for the
+    // plain key and the text after lyricsPrefix otherwise, text values.front().
+    return nullptr;
+  }
+
+  if(takesPrefixedKey(key, "URL", urlPrefix) && values.size() == 1) {
+    // HOOK (UserUrlLinkFrame): encoding UTF8, description "URL" for the plain key and
+    // the text after urlPrefix otherwise, URL values.front().
+    return nullptr;
+  }
+
+  if(takesPrefixedKey(key, "COMMENT", commentPrefix) && values.size() == 1) {
+    // HOOK (CommentsFrame): encoding UTF8, no description for the plain key and the
+    // text after commentPrefix otherwise, text values.front().
+    return nullptr;
+  }
+
+  // HOOK (UserTextIdentificationFrame): description keyToTXXX(key), fields values,
+  // encoding UTF8.
+  return nullptr;
+}
+
+void Frame::splitProperties(const PropertyMap &source, PropertyMap &singleFrameProperties,
+                            PropertyMap &tiplProperties, PropertyMap &tmclProperties)
+{
+  singleFrameProperties = PropertyMap();
+  tiplProperties = PropertyMap();
+  tmclProperties = PropertyMap();
+
+  for(const auto &entry : source) {
+    // HOOK (TextIdentificationFrame): entries whose key is a key of
+    // TextIdentificationFrame::involvedPeopleMap() go to tiplProperties first.
+    if(entry.first.startsWith(instrumentPrefix))
+      tmclProperties.insert(entry.first, entry.second);
+    else
+      singleFrameProperties.insert(entry.first, entry.second);
+  }
+}
+
+} // namespace ID3v2
+} // namespace Mireth

@@ -1,0 +1,290 @@
+#ifndef MIRETH_TOOLKIT_MAP_H
+#define MIRETH_TOOLKIT_MAP_H
+
+#include <initializer_list>
+#include <map>
+#include <utility>
+
+namespace Mireth {
+
+// An ordered map (ascending by Key's operator<, unique keys) that copies share until
+// one of them is changed: copying, returning and assigning never copy entries; the first
+// change of a shared map copies it once. A map and all the copies that share its entries
+// belong to one thread at a time.
+template <class Key, class T>
+class Map
+{
+public:
+  typedef typename std::map<Key, T>::iterator Iterator;
+  typedef typename std::map<Key, T>::const_iterator ConstIterator;
+
+  Map();
+  Map(const Map<Key, T> &m);
+  Map(std::initializer_list<std::pair<const Key, T>> init);
+  virtual ~Map();
+
+  Map<Key, T> &operator=(const Map<Key, T> &m);
+  Map<Key, T> &operator=(std::initializer_list<std::pair<const Key, T>> init);
+
+  // Non-const iterators make the entries this map's own first.
+  Iterator begin();
+  ConstIterator begin() const;
+  ConstIterator cbegin() const;
+  Iterator end();
+  ConstIterator end() const;
+  ConstIterator cend() const;
+
+  // Sets the value of key, replacing the one it had.
+  Map<Key, T> &insert(const Key &key, const T &value);
+
+  Map<Key, T> &clear();
+
+  unsigned size() const;
+  bool isEmpty() const;
+
+  // The entry of key, or end().
+  Iterator find(const Key &key);
+  ConstIterator find(const Key &key) const;
+  bool contains(const Key &key) const;
+
+  Map<Key, T> &erase(Iterator it);
+  Map<Key, T> &erase(const Key &key);
+
+  // The value of key, or defaultValue when the key is absent; never changes the map.
+  T value(const Key &key, const T &defaultValue = T()) const;
+
+  // The value of key, added with a default value when absent.
+  T &operator[](const Key &key);
+
+  bool operator==(const Map<Key, T> &m) const;
+  bool operator!=(const Map<Key, T> &m) const;
+
+  void swap(Map<Key, T> &m);
+
+protected:
+  // Makes the entries this map's own before a change.
+  void detach();
+
+private:
+  class MapPrivate;
+  MapPrivate *d;
+};
+
+////////////////////////////////////////////////////////////////////////////////
+// Implementation
+
+template <class Key, class T>
+class Map<Key, T>::MapPrivate
+{
+public:
+  MapPrivate() {}
+  explicit MapPrivate(const std::map<Key, T> &m) : map(m) {}
+  MapPrivate(const MapPrivate &) = delete;
+  MapPrivate &operator=(const MapPrivate &) = delete;
+
+  // Number of Map objects that share this record (not atomic).
+  int count = 1;
+  std::map<Key, T> map;
+};
+
+template <class Key, class T>
+Map<Key, T>::Map() :
+  d(new MapPrivate())
+{
+}
+
+template <class Key, class T>
+Map<Key, T>::Map(const Map<Key, T> &m) :
+  d(m.d)
+{
+  ++d->count;
+}
+
+template <class Key, class T>
+Map<Key, T>::Map(std::initializer_list<std::pair<const Key, T>> init) :
+  d(new MapPrivate())
+{
+  for(const auto &entry : init)
+    d->map[entry.first] = entry.second;
+}
+
+template <class Key, class T>
+Map<Key, T>::~Map()
+{
+  if(--d->count == 0)
+    delete d;
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::operator=(const Map<Key, T> &m)
+{
+  if(d != m.d) {
+    ++m.d->count;
+    if(--d->count == 0)
+      delete d;
+    d = m.d;
+  }
+  return *this;
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::operator=(std::initializer_list<std::pair<const Key, T>> init)
+{
+  Map<Key, T>(init).swap(*this);
+  return *this;
+}
+
+template <class Key, class T>
+typename Map<Key, T>::Iterator Map<Key, T>::begin()
+{
+  detach();
+  return d->map.begin();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::ConstIterator Map<Key, T>::begin() const
+{
+  return d->map.begin();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::ConstIterator Map<Key, T>::cbegin() const
+{
+  return d->map.cbegin();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::Iterator Map<Key, T>::end()
+{
+  detach();
+  return d->map.end();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::ConstIterator Map<Key, T>::end() const
+{
+  return d->map.end();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::ConstIterator Map<Key, T>::cend() const
+{
+  return d->map.cend();
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::insert(const Key &key, const T &value)
+{
+  detach();
+  d->map[key] = value;
+  return *this;
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::clear()
+{
+  if(d->count > 1)
+    Map<Key, T>().swap(*this);
+  else
+    d->map.clear();
+  return *this;
+}
+
+template <class Key, class T>
+unsigned Map<Key, T>::size() const
+{
+  return static_cast<unsigned>(d->map.size());
+}
+
+template <class Key, class T>
+bool Map<Key, T>::isEmpty() const
+{
+  return d->map.empty();
+}
+
+template <class Key, class T>
+typename Map<Key, T>::Iterator Map<Key, T>::find(const Key &key)
+{
+  detach();
+  return d->map.find(key);
+}
+
+template <class Key, class T>
+typename Map<Key, T>::ConstIterator Map<Key, T>::find(const Key &key) const
+{
+  return d->map.find(key);
+}
+
+template <class Key, class T>
+bool Map<Key, T>::contains(const Key &key) const
+{
+  return d->map.find(key) != d->map.end();
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::erase(Iterator it)
+{
+  if(d->count > 1) {
+    // The iterator points into the shared entries: erase by key from this map's copy.
+    const Key key = it->first;
+    detach();
+    d->map.erase(key);
+  }
+  else
+    d->map.erase(it);
+  return *this;
+}
+
+template <class Key, class T>
+Map<Key, T> &Map<Key, T>::erase(const Key &key)
+{
+  detach();
+  d->map.erase(key);
+  return *this;
+}
+
+template <class Key, class T>
+T Map<Key, T>::value(const Key &key, const T &defaultValue) const
+{
+  const ConstIterator it = d->map.find(key);
+  return it != d->map.end() ? it->second : defaultValue;
+}
+
+template <class Key, class T>
+T &Map<Key, T>::operator[](const Key &key)
+{
+  detach();
+  return d->map[key];
+}
+
+template <class Key, class T>
+bool Map<Key, T>::operator==(const Map<Key, T> &m) const
+{
+  return d == m.d || d->map == m.d->map;
+}
+
+template <class Key, class T>
+bool Map<Key, T>::operator!=(const Map<Key, T> &m) const
+{
+  return !(*this == m);
+}
+
+template <class Key, class T>
+void Map<Key, T>::swap(Map<Key, T> &m)
+{
+  std::swap(d, m.d);
+}
+
+template <class Key, class T>
+void Map<Key, T>::detach()
+{
+  if(d->count > 1) {
+    MapPrivate *copy = new MapPrivate(d->map);
+    --d->count;
+    d = copy;
+  }
+}
+
+} // namespace Mireth
+
+#endif

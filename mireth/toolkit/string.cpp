@@ -1,0 +1,843 @@
+#include "mireth/toolkit/string.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <ostream>
+#include <utility>
+
+#include <utf8.h>
+
+#include "mireth/toolkit/refcounter.h"
+#include "mireth/toolkit/stringlist.h"
+
+namespace Mireth {
+
+class String::StringPrivate : public RefCounter
+{
+public:
+  StringPrivate() {}
+  explicit StringPrivate(const std::wstring &s) : data(s) {}
+  explicit StringPrivate(std::wstring &&s) : data(std::move(s)) {}
+
+  // One UTF-16 code unit per element.
+  std::wstring data;
+  // The bytes of the last toCString(), kept so that the returned pointer stays valid.
+  std::string cstring;
+};
+
+String::Type String::WCharByteOrder = String::UTF16LE;
+const String String::null;
+
+namespace {
+
+// Largest byte count a ByteVector can hold.
+const size_t maxVectorSize = 0xFFFFFFFFu;
+
+inline unsigned unit16(wchar_t c)
+{
+  return static_cast<unsigned>(c) & 0xFFFF;
+}
+
+inline wchar_t swapped(unsigned unit)
+{
+  return static_cast<wchar_t>(((unit & 0xFF) << 8) | ((unit >> 8) & 0xFF));
+}
+
+inline bool isLeadSurrogate(unsigned unit)
+{
+  return (unit & 0xFC00) == 0xD800;
+}
+
+inline bool isTrailSurrogate(unsigned unit)
+{
+  return (unit & 0xFC00) == 0xDC00;
+}
+
+void decodeLatin1(std::wstring &out, const char *s, size_t n)
+{
+  out.resize(n);
+  wchar_t *p = &out[0];
+  for(size_t i = 0; i < n; ++i)
+    p[i] = static_cast<unsigned char>(s[i]);
+}
+
+// Widens the leading ASCII bytes of s into p, eight at a time where it can; returns how
+// many bytes it took.
+size_t widenASCII(const char *s, size_t n, wchar_t *p)
+{
+  size_t i = 0;
+  for(; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if(word & 0x8080808080808080ull)
+      break;
+    for(size_t k = 0; k < 8; ++k)
+      p[i + k] = static_cast<unsigned char>(s[i + k]);
+  }
+  for(; i < n && static_cast<unsigned char>(s[i]) < 0x80; ++i)
+    p[i] = static_cast<unsigned char>(s[i]);
+  return i;
+}
+
+// utf8-cpp's checked decoder rejects invalid lead and continuation bytes, sequences cut
+// short by the end of the input, overlong forms, surrogate code points and code points
+// above U+10FFFF; any of these empties the whole result. (Validating first and then
+// converting without checks takes about twice as long on valid text.)
+void decodeUTF8(std::wstring &out, const char *s, size_t n)
+{
+  // A byte of UTF-8 never yields more than one UTF-16 unit.
+  out.resize(n);
+  wchar_t *p = &out[0];
+  const size_t ascii = widenASCII(s, n, p);
+  if(ascii == n)
+    return;
+  try {
+    wchar_t *last = utf8::utf8to16(s + ascii, s + n, p + ascii);
+    out.resize(static_cast<size_t>(last - p));
+  }
+  catch(const utf8::exception &) {
+    out.clear();
+  }
+}
+
+void decodeUTF16(std::wstring &out, const char *bytes, size_t n, bool bigEndian)
+{
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(bytes);
+  const size_t units = n / 2;
+  out.resize(units);
+  wchar_t *p = &out[0];
+  if(bigEndian) {
+    for(size_t i = 0; i < units; ++i)
+      p[i] = static_cast<wchar_t>((s[2 * i] << 8) | s[2 * i + 1]);
+  }
+  else {
+    for(size_t i = 0; i < units; ++i)
+      p[i] = static_cast<wchar_t>(s[2 * i] | (s[2 * i + 1] << 8));
+  }
+}
+
+void decodeNarrow(std::wstring &out, const char *s, size_t n, String::Type t)
+{
+  if(t == String::Latin1)
+    decodeLatin1(out, s, n);
+  else if(t == String::UTF8)
+    decodeUTF8(out, s, n);
+}
+
+void copyUnits(std::wstring &out, const wchar_t *s, size_t n, bool swap)
+{
+  out.resize(n);
+  wchar_t *p = &out[0];
+  if(swap) {
+    for(size_t i = 0; i < n; ++i)
+      p[i] = swapped(unit16(s[i]));
+  }
+  else {
+    for(size_t i = 0; i < n; ++i)
+      p[i] = static_cast<wchar_t>(unit16(s[i]));
+  }
+}
+
+void decodeWide(std::wstring &out, const wchar_t *s, size_t n, String::Type t)
+{
+  switch(t) {
+  case String::UTF16:
+    if(n == 0)
+      return;
+    if(unit16(s[0]) == 0xFEFF)
+      copyUnits(out, s + 1, n - 1, false);
+    else if(unit16(s[0]) == 0xFFFE)
+      copyUnits(out, s + 1, n - 1, true);
+    return;
+  case String::UTF16BE:
+    copyUnits(out, s, n, false);
+    return;
+  case String::UTF16LE:
+    copyUnits(out, s, n, true);
+    return;
+  default:
+    return;
+  }
+}
+
+// Whether every unit is below 0x80 (a loop the compiler vectorises).
+bool isASCII(const wchar_t *s, size_t n)
+{
+  unsigned bits = 0;
+  for(size_t i = 0; i < n; ++i)
+    bits |= unit16(s[i]);
+  return bits < 0x80;
+}
+
+// Length of the UTF-8 form of units that are not all ASCII, or false when they hold an
+// unpaired surrogate (a lead surrogate not followed by a trail surrogate, or a trail
+// surrogate without a lead), which has no UTF-8 form.
+bool utf8Length(const wchar_t *s, size_t n, size_t &length)
+{
+  length = 0;
+  for(size_t i = 0; i < n; ++i) {
+    const unsigned unit = unit16(s[i]);
+    if(unit < 0x80)
+      length += 1;
+    else if(unit < 0x800)
+      length += 2;
+    else if(isLeadSurrogate(unit)) {
+      if(i + 1 >= n || !isTrailSurrogate(unit16(s[i + 1])))
+        return false;
+      length += 4;
+      ++i;
+    }
+    else if(isTrailSurrogate(unit))
+      return false;
+    else
+      length += 3;
+  }
+  return true;
+}
+
+// Writes the UTF-8 form of units that utf8Length() accepted into out, which has room for
+// the length it gave. utf8-cpp's checked encoder does the work; it cannot fail on such
+// units, but is guarded all the same.
+bool encodeUTF8(const wchar_t *s, size_t n, char *out)
+{
+  try {
+    utf8::utf16to8(s, s + n, out);
+    return true;
+  }
+  catch(const utf8::exception &) {
+    return false;
+  }
+}
+
+void encodeLatin1(const wchar_t *s, size_t n, char *out)
+{
+  for(size_t i = 0; i < n; ++i)
+    out[i] = static_cast<char>(s[i]);
+}
+
+void encodeUTF16(const wchar_t *s, size_t n, bool bigEndian, char *out)
+{
+  if(bigEndian) {
+    for(size_t i = 0; i < n; ++i) {
+      out[2 * i] = static_cast<char>(s[i] >> 8);
+      out[2 * i + 1] = static_cast<char>(s[i]);
+    }
+  }
+  else {
+    for(size_t i = 0; i < n; ++i) {
+      out[2 * i] = static_cast<char>(s[i]);
+      out[2 * i + 1] = static_cast<char>(s[i] >> 8);
+    }
+  }
+}
+
+// Tab, line feed, form feed, carriage return and space; vertical tab is not included.
+inline bool isWhiteSpace(wchar_t c)
+{
+  return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D;
+}
+
+} // namespace
+
+////////////////////////////////////////////////////////////////////////////////
+
+String::String() :
+  d(new StringPrivate())
+{
+}
+
+String::String(const String &s) :
+  d(s.d)
+{
+  d->ref();
+}
+
+String::String(const std::string &s, Type t) :
+  d(new StringPrivate())
+{
+  decodeNarrow(d->data, s.data(), s.size(), t);
+}
+
+String::String(const char *s, Type t) :
+  d(new StringPrivate())
+{
+  if(s)
+    decodeNarrow(d->data, s, std::strlen(s), t);
+}
+
+String::String(char c, Type t) :
+  d(new StringPrivate())
+{
+  const unsigned char byte = static_cast<unsigned char>(c);
+  if(t == Latin1 || (t == UTF8 && byte < 0x80))
+    d->data.assign(1, static_cast<wchar_t>(byte));
+}
+
+String::String(const std::wstring &s, Type t) :
+  d(new StringPrivate())
+{
+  decodeWide(d->data, s.data(), s.size(), t);
+}
+
+String::String(const wchar_t *s, Type t) :
+  d(new StringPrivate())
+{
+  if(s)
+    decodeWide(d->data, s, std::wcslen(s), t);
+}
+
+String::String(wchar_t c, Type t) :
+  d(new StringPrivate())
+{
+  if(t == UTF16LE)
+    d->data.assign(1, static_cast<wchar_t>(unit16(c)));
+  else if(t == UTF16BE)
+    d->data.assign(1, swapped(unit16(c)));
+}
+
+String::String(const ByteVector &v, Type t) :
+  d(new StringPrivate())
+{
+  if(v.isEmpty())
+    return;
+
+  const char *bytes = v.data();
+  size_t n = v.size();
+
+  switch(t) {
+  case Latin1: {
+    // The text ends at the first zero byte: no need to widen what follows it.
+    const void *zero = std::memchr(bytes, 0, n);
+    if(zero)
+      n = static_cast<size_t>(static_cast<const char *>(zero) - bytes);
+    decodeLatin1(d->data, bytes, n);
+    return;
+  }
+  case UTF8:
+    decodeUTF8(d->data, bytes, n);
+    break;
+  case UTF16: {
+    if(n < 2)
+      return;
+    const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+    const unsigned char b1 = static_cast<unsigned char>(bytes[1]);
+    if(b0 == 0xFF && b1 == 0xFE)
+      decodeUTF16(d->data, bytes + 2, n - 2, false);
+    else if(b0 == 0xFE && b1 == 0xFF)
+      decodeUTF16(d->data, bytes + 2, n - 2, true);
+    else
+      return;
+    break;
+  }
+  case UTF16BE:
+    decodeUTF16(d->data, bytes, n, true);
+    break;
+  case UTF16LE:
+    decodeUTF16(d->data, bytes, n, false);
+    break;
+  default:
+    return;
+  }
+
+  // Nothing behind an embedded zero unit is part of the text.
+  const size_t zero = d->data.find(L'\0');
+  if(zero != std::wstring::npos)
+    d->data.resize(zero);
+}
+
+String::String(StringPrivate *p) :
+  d(p)
+{
+}
+
+String::~String()
+{
+  if(d->deref())
+    delete d;
+}
+
+String &String::operator=(const String &s)
+{
+  if(d != s.d) {
+    s.d->ref();
+    if(d->deref())
+      delete d;
+    d = s.d;
+  }
+  return *this;
+}
+
+String &String::operator=(const std::string &s)
+{
+  String(s, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const char *s)
+{
+  String(s, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(char c)
+{
+  String(c, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const std::wstring &s)
+{
+  String(s, UTF16BE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const wchar_t *s)
+{
+  String(s, UTF16BE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(wchar_t c)
+{
+  String(c, UTF16LE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const ByteVector &v)
+{
+  String(v, Latin1).swap(*this);
+  return *this;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+ByteVector String::data(Type t) const
+{
+  const wchar_t *s = d->data.data();
+  const size_t n = d->data.size();
+
+  switch(t) {
+  case Latin1: {
+    if(n == 0 || n > maxVectorSize)
+      return ByteVector();
+    ByteVector v(static_cast<unsigned>(n), 0);
+    encodeLatin1(s, n, v.data());
+    return v;
+  }
+  case UTF8: {
+    if(n == 0)
+      return ByteVector();
+    if(isASCII(s, n)) {
+      if(n > maxVectorSize)
+        return ByteVector();
+      ByteVector v(static_cast<unsigned>(n), 0);
+      encodeLatin1(s, n, v.data());
+      return v;
+    }
+    size_t length = 0;
+    if(!utf8Length(s, n, length) || length > maxVectorSize)
+      return ByteVector();
+    ByteVector v(static_cast<unsigned>(length), 0);
+    if(!encodeUTF8(s, n, v.data()))
+      return ByteVector();
+    return v;
+  }
+  case UTF16: {
+    if(n > (maxVectorSize - 2) / 2)
+      return ByteVector();
+    ByteVector v(static_cast<unsigned>(2 + 2 * n), 0);
+    char *p = v.data();
+    p[0] = static_cast<char>(0xFF);
+    p[1] = static_cast<char>(0xFE);
+    encodeUTF16(s, n, false, p + 2);
+    return v;
+  }
+  case UTF16BE:
+  case UTF16LE: {
+    if(n == 0 || n > maxVectorSize / 2)
+      return ByteVector();
+    ByteVector v(static_cast<unsigned>(2 * n), 0);
+    encodeUTF16(s, n, t == UTF16BE, v.data());
+    return v;
+  }
+  default:
+    return ByteVector();
+  }
+}
+
+std::string String::to8Bit(bool unicode) const
+{
+  const wchar_t *s = d->data.data();
+  const size_t n = d->data.size();
+
+  // ASCII text is the same in both encodings.
+  if(!unicode || isASCII(s, n)) {
+    std::string out(n, '\0');
+    if(n > 0)
+      encodeLatin1(s, n, &out[0]);
+    return out;
+  }
+  size_t length = 0;
+  if(!utf8Length(s, n, length))
+    return std::string();
+  std::string out(length, '\0');
+  if(!encodeUTF8(s, n, &out[0]))
+    return std::string();
+  return out;
+}
+
+const char *String::toCString(bool unicode) const
+{
+  d->cstring = to8Bit(unicode);
+  return d->cstring.c_str();
+}
+
+std::wstring String::toWString() const
+{
+  return d->data;
+}
+
+const wchar_t *String::toCWString() const
+{
+  return d->data.c_str();
+}
+
+String::Iterator String::begin()
+{
+  detach();
+  return d->data.begin();
+}
+
+String::ConstIterator String::begin() const
+{
+  return d->data.begin();
+}
+
+String::Iterator String::end()
+{
+  detach();
+  return d->data.end();
+}
+
+String::ConstIterator String::end() const
+{
+  return d->data.end();
+}
+
+int String::find(const String &s, int offset) const
+{
+  const size_t position = d->data.find(s.d->data, static_cast<unsigned>(offset));
+  return position == std::wstring::npos ? -1 : static_cast<int>(position);
+}
+
+int String::rfind(const String &s, int offset) const
+{
+  const size_t position = d->data.rfind(s.d->data, static_cast<unsigned>(offset));
+  return position == std::wstring::npos ? -1 : static_cast<int>(position);
+}
+
+StringList String::split(const String &separator) const
+{
+  StringList list;
+  if(separator.isEmpty()) {
+    list.append(*this);
+    return list;
+  }
+  unsigned start = 0;
+  for(;;) {
+    const int index = find(separator, static_cast<int>(start));
+    if(index < 0) {
+      list.append(substr(start, size() - start));
+      return list;
+    }
+    list.append(substr(start, static_cast<unsigned>(index) - start));
+    start = static_cast<unsigned>(index) + separator.size();
+  }
+}
+
+bool String::startsWith(const String &s) const
+{
+  const size_t n = s.d->data.size();
+  if(n > d->data.size())
+    return false;
+  return std::wmemcmp(d->data.data(), s.d->data.data(), n) == 0;
+}
+
+String String::substr(unsigned position, unsigned n) const
+{
+  const size_t length = d->data.size();
+  if(position == 0 && n >= length)
+    return *this;
+  if(position >= length)
+    return String();
+  return String(new StringPrivate(d->data.substr(position, n)));
+}
+
+String &String::append(const String &s)
+{
+  detach();
+  d->data.append(s.d->data);
+  return *this;
+}
+
+String String::upper() const
+{
+  const std::wstring &s = d->data;
+  const size_t n = s.size();
+  size_t i = 0;
+  while(i < n && !(s[i] >= L'a' && s[i] <= L'z'))
+    ++i;
+  if(i == n)
+    return *this;
+
+  std::wstring result(s);
+  for(; i < n; ++i) {
+    if(result[i] >= L'a' && result[i] <= L'z')
+      result[i] = static_cast<wchar_t>(result[i] - (L'a' - L'A'));
+  }
+  return String(new StringPrivate(std::move(result)));
+}
+
+unsigned String::size() const
+{
+  return static_cast<unsigned>(d->data.size());
+}
+
+unsigned String::length() const
+{
+  return size();
+}
+
+bool String::isEmpty() const
+{
+  return d->data.empty();
+}
+
+bool String::isNull() const
+{
+  return d == null.d;
+}
+
+bool String::isLatin1() const
+{
+  for(wchar_t c : d->data) {
+    if(static_cast<unsigned>(c) > 0xFF)
+      return false;
+  }
+  return true;
+}
+
+bool String::isAscii() const
+{
+  for(wchar_t c : d->data) {
+    if(static_cast<unsigned>(c) > 0x7F)
+      return false;
+  }
+  return true;
+}
+
+String String::stripWhiteSpace() const
+{
+  const std::wstring &s = d->data;
+  size_t first = 0;
+  while(first < s.size() && isWhiteSpace(s[first]))
+    ++first;
+  if(first == s.size())
+    return String();
+  size_t last = s.size() - 1;
+  while(isWhiteSpace(s[last]))
+    --last;
+  return substr(static_cast<unsigned>(first), static_cast<unsigned>(last - first + 1));
+}
+
+int String::toInt() const
+{
+  return toInt(nullptr);
+}
+
+int String::toInt(bool *ok) const
+{
+  const wchar_t *begin = d->data.c_str();
+  wchar_t *end = nullptr;
+
+  const int savedErrno = errno;
+  errno = 0;
+  const long value = std::wcstol(begin, &end, 10);
+  // long is 64 bits wide on LP64 targets: a value beyond 32 bits is a range error too.
+  const bool rangeError = errno == ERANGE || value > INT_MAX || value < INT_MIN;
+  errno = savedErrno;
+
+  if(ok)
+    *ok = !rangeError && end != begin && end == begin + d->data.size();
+
+  if(value > INT_MAX)
+    return INT_MAX;
+  if(value < INT_MIN)
+    return INT_MIN;
+  return static_cast<int>(value);
+}
+
+String String::number(int n)
+{
+  char buffer[128];
+  const int length = std::snprintf(buffer, sizeof(buffer), "%d", n);
+  if(length < 0 || static_cast<size_t>(length) >= sizeof(buffer))
+    return String();
+  return String(std::string(buffer, static_cast<size_t>(length)), Latin1);
+}
+
+wchar_t &String::operator[](int i)
+{
+  detach();
+  return d->data[static_cast<size_t>(i)];
+}
+
+const wchar_t &String::operator[](int i) const
+{
+  return d->data[static_cast<size_t>(i)];
+}
+
+bool String::operator==(const String &s) const
+{
+  return d == s.d || d->data == s.d->data;
+}
+
+bool String::operator!=(const String &s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator==(const char *s) const
+{
+  if(!s)
+    return isEmpty();
+  const std::wstring &text = d->data;
+  const size_t n = text.size();
+  size_t i = 0;
+  for(; s[i] != 0; ++i) {
+    if(i == n || text[i] != static_cast<unsigned char>(s[i]))
+      return false;
+  }
+  return i == n;
+}
+
+bool String::operator!=(const char *s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator==(const wchar_t *s) const
+{
+  if(!s)
+    return isEmpty();
+  const size_t n = std::wcslen(s);
+  return n == d->data.size() && std::wmemcmp(d->data.data(), s, n) == 0;
+}
+
+bool String::operator!=(const wchar_t *s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator<(const String &s) const
+{
+  return d->data < s.d->data;
+}
+
+String &String::operator+=(const String &s)
+{
+  return append(s);
+}
+
+String &String::operator+=(const wchar_t *s)
+{
+  detach();
+  if(s)
+    d->data.append(s);
+  return *this;
+}
+
+String &String::operator+=(wchar_t c)
+{
+  detach();
+  d->data.push_back(c);
+  return *this;
+}
+
+String &String::operator+=(const char *s)
+{
+  detach();
+  if(s) {
+    const size_t n = std::strlen(s);
+    const size_t old = d->data.size();
+    d->data.resize(old + n);
+    wchar_t *p = &d->data[old];
+    for(size_t i = 0; i < n; ++i)
+      p[i] = static_cast<unsigned char>(s[i]);
+  }
+  return *this;
+}
+
+String &String::operator+=(char c)
+{
+  detach();
+  d->data.push_back(static_cast<unsigned char>(c));
+  return *this;
+}
+
+void String::clear()
+{
+  String().swap(*this);
+}
+
+void String::swap(String &s)
+{
+  std::swap(d, s.d);
+}
+
+void String::detach()
+{
+  // The copy takes every unit, embedded zeros included, so that a change gives the same
+  // text whether or not the characters were shared.
+  if(d->count() > 1) {
+    StringPrivate *copy = new StringPrivate(d->data);
+    if(d->deref())
+      delete d;
+    d = copy;
+  }
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+const String operator+(const String &s1, const String &s2)
+{
+  String s(s1);
+  s.append(s2);
+  return s;
+}
+
+const String operator+(const char *s1, const String &s2)
+{
+  String s(s1);
+  s.append(s2);
+  return s;
+}
+
+const String operator+(const String &s1, const char *s2)
+{
+  String s(s1);
+  s += s2;
+  return s;
+}
+
+std::ostream &operator<<(std::ostream &s, const String &str)
+{
+  s << str.to8Bit(false);
+  return s;
+}
+
+} // namespace Mireth

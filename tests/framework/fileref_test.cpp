@@ -1,0 +1,178 @@
+#include "mireth/framework/bytevectorstream.h"
+#include "mireth/framework/fileref.h"
+#include "mireth/toolkit/string.h"
+
+#include "framework/testfile.h"
+#include "support/testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Mireth;
+using MirethTest::MemoryFile;
+using MirethTest::TempFile;
+
+namespace {
+
+// Answers names that end in its suffix with a MemoryFile (valid or not), and counts
+// what it was asked.
+class SuffixResolver : public FileRef::FileTypeResolver
+{
+public:
+  SuffixResolver(std::string suffix, bool valid) : m_suffix(std::move(suffix)), m_valid(valid) {}
+  File *fileForName(const char *fileName, bool, AudioProperties::ReadStyle) const override
+  {
+    ++nameQueries;
+    lastName = fileName;
+    const std::string name(fileName);
+    if(name.size() < m_suffix.size() || name.compare(name.size() - m_suffix.size(), m_suffix.size(), m_suffix) != 0)
+      return nullptr;
+    return new MemoryFile(ByteVector("resolved"), nullptr, m_valid);
+  }
+  mutable int nameQueries = 0;
+  mutable std::string lastName;
+
+private:
+  std::string m_suffix;
+  bool m_valid;
+};
+
+class StreamResolver : public FileRef::StreamTypeResolver
+{
+public:
+  File *fileForName(const char *, bool, AudioProperties::ReadStyle) const override
+  {
+    ++nameQueries;
+    return nullptr;
+  }
+  File *fileForStream(IOStream *stream, bool, AudioProperties::ReadStyle) const override
+  {
+    ++streamQueries;
+    if(stream->length() != 7)
+      return nullptr;
+    return new MemoryFile(ByteVector("streamed"));
+  }
+  mutable int nameQueries = 0;
+  mutable int streamQueries = 0;
+};
+
+// Resolvers stay installed for the life of the process: each test installs its own with
+// a suffix that no other test uses.
+const SuffixResolver *installSuffix(const char *suffix, bool valid)
+{
+  static std::vector<std::unique_ptr<SuffixResolver>> installed;
+  installed.emplace_back(new SuffixResolver(suffix, valid));
+  FileRef::addFileTypeResolver(installed.back().get());
+  return installed.back().get();
+}
+
+} // namespace
+
+TEST(FileRef, NullReference)
+{
+  FileRef ref;
+  EXPECT_TRUE(ref.isNull());
+  EXPECT_EQ(nullptr, ref.file());
+  EXPECT_EQ(nullptr, ref.tag());
+  EXPECT_EQ(nullptr, ref.audioProperties());
+  EXPECT_FALSE(ref.save());
+  EXPECT_TRUE(ref == FileRef());
+}
+
+TEST(FileRef, CopiesShareOneFile)
+{
+  auto *file = new MemoryFile(ByteVector("abc"));
+  FileRef a(file);
+  {
+    FileRef b(a);
+    FileRef c;
+    c = b;
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(b == c);
+    EXPECT_EQ(file, c.file());
+  }
+  // The copies are gone; the file still lives with the last reference.
+  EXPECT_EQ(3L, a.file()->length());
+  FileRef d;
+  d.swap(a);
+  EXPECT_EQ(file, d.file());
+  EXPECT_EQ(nullptr, a.file());
+}
+
+TEST(FileRef, InvalidFileCountsAsNull)
+{
+  FileRef ref(new MemoryFile(ByteVector("abc"), nullptr, false));
+  EXPECT_TRUE(ref.isNull());
+  EXPECT_NE(nullptr, ref.file());
+  EXPECT_EQ(nullptr, ref.tag());
+  EXPECT_FALSE(ref.save());
+}
+
+TEST(FileRef, NameResolverIsAskedFirstAndItsFileKeptEvenWhenInvalid)
+{
+  const SuffixResolver *resolver = installSuffix(".resolvedinvalid", false);
+  FileRef ref("/nonexistent/song.resolvedinvalid");
+  ASSERT_NE(nullptr, ref.file());
+  EXPECT_TRUE(ref.isNull());
+  EXPECT_EQ(ByteVector("resolved"), ref.file()->readBlock(100));
+  EXPECT_GE(resolver->nameQueries, 1);
+
+  File *created = FileRef::create("/nonexistent/other.resolvedinvalid");
+  ASSERT_NE(nullptr, created);
+  delete created;
+}
+
+TEST(FileRef, LastAddedResolverWins)
+{
+  installSuffix(".twice", false);
+  installSuffix(".twice", true);
+  FileRef ref("x.twice");
+  EXPECT_FALSE(ref.isNull());
+}
+
+TEST(FileRef, StreamResolversThenNameResolversForStreams)
+{
+  static StreamResolver streamResolver;
+  FileRef::addFileTypeResolver(&streamResolver);
+  const SuffixResolver *names = installSuffix(".streamcase", true);
+
+  // A stream of 7 bytes is taken by the stream resolver.
+  ByteVectorStream seven(ByteVector("1234567"));
+  FileRef a(&seven);
+  ASSERT_FALSE(a.isNull());
+  EXPECT_EQ(ByteVector("streamed"), a.file()->readBlock(100));
+
+  // A memory stream has no name: no name resolver is asked, no extension applies, and
+  // the content is not a known format.
+  const int before = names->nameQueries;
+  ByteVectorStream other(ByteVector("12345678"));
+  FileRef b(&other);
+  EXPECT_TRUE(b.isNull());
+  EXPECT_EQ(nullptr, b.file());
+  EXPECT_EQ(before, names->nameQueries);
+}
+
+TEST(FileRef, UnknownFilesGiveNullReferences)
+{
+  TempFile unknown = TempFile::fromBytes(std::string(3000, 'x'), ".unknownext");
+  EXPECT_TRUE(FileRef(unknown.c_str()).isNull());
+  EXPECT_EQ(nullptr, FileRef(unknown.c_str()).file());
+  EXPECT_EQ(nullptr, FileRef::create(unknown.c_str()));
+
+  TempFile noDot = TempFile::fromBytes(std::string(10, '\0'));
+  EXPECT_TRUE(FileRef(noDot.c_str()).isNull());
+  EXPECT_EQ(nullptr, FileRef::create(noDot.c_str()));
+  EXPECT_TRUE(FileRef("/nonexistent/missing.unknownext").isNull());
+  EXPECT_TRUE(FileRef(static_cast<const char *>(nullptr)).isNull());
+}
+
+TEST(FileRef, DefaultFileExtensions)
+{
+  const StringList extensions = FileRef::defaultFileExtensions();
+  ASSERT_EQ(31U, extensions.size());
+  EXPECT_EQ(String("ogg"), extensions.front());
+  EXPECT_EQ(String("xm"), extensions.back());
+  EXPECT_TRUE(extensions.contains("oga"));
+  EXPECT_TRUE(extensions.contains("m4a"));
+}
