@@ -84,11 +84,15 @@ public:
   }
 
   // Takes the next block of the data; the bytes that are done go to out. A page cut by
-  // the end of the block waits for the next block; atEnd says there is none.
-  void feed(ByteVector block, bool atEnd, WriteQueue &out)
+  // the end of the block waits for the next block; atEnd says there is none. The block
+  // is changed in place: the caller holds no other copy of it, so nothing is copied.
+  void feed(ByteVector &block, bool atEnd, WriteQueue &out)
   {
-    if(active && !carry.isEmpty())
+    if(active && !carry.isEmpty()) {
       block = finishCarriedPage(block, atEnd, out);
+      if(active && !carry.isEmpty())
+        return;  // the whole block went to the page held back
+    }
     if(!active) {
       out.push(carry);
       carry.clear();
@@ -104,7 +108,7 @@ public:
       const unsigned long long pageEnd =
         static_cast<unsigned long long>(offset) + raw.headerSize + raw.dataSize;
       if(result == PageBytes::Complete && pageEnd <= block.size()) {
-        renumber(block, bytes, offset, raw);
+        renumber(bytes, offset, raw);
         offset = static_cast<unsigned>(pageEnd);
       }
       else if(result == PageBytes::NotAHeader || atEnd) {
@@ -119,9 +123,10 @@ public:
       out.push(block);
       return;
     }
+    // The rest is copied (it is shorter than a page), so that the block's storage is
+    // released once it has been written.
+    carry = ByteVector(bytes + offset, block.size() - offset);
     out.push(block.mid(0, offset));
-    // A copy, so that the block's storage is released once it has been written.
-    carry = ByteVector(block.data() + offset, block.size() - offset);
   }
 
 private:
@@ -129,23 +134,34 @@ private:
   // one; returns the rest of the block.
   ByteVector finishCarriedPage(const ByteVector &block, bool atEnd, WriteQueue &out)
   {
-    const unsigned carried = carry.size();
-    ByteVector page = carry;
-    page.append(block.mid(0, PageBytes::MaxPageSize));
+    const ByteVector carriedBytes = carry;
+    const unsigned carried = carriedBytes.size();
     carry.clear();
+    // First as much as the header can need, then the rest of the page.
+    const unsigned headerBytes = PageBytes::FixedHeaderSize + 255;
+    ByteVector page = carriedBytes;
+    if(carried < headerBytes)
+      page.append(block.mid(0, headerBytes - carried));
 
     PageBytes::RawHeader raw;
-    const PageBytes::ParseResult result = PageBytes::parseHeader(page, 0, raw);
-    const unsigned long long pageSize = static_cast<unsigned long long>(raw.headerSize) + raw.dataSize;
-    if(result == PageBytes::Complete && pageSize <= page.size()) {
-      char *bytes = page.data();
-      renumber(page, bytes, 0, raw);
-      out.push(page.mid(0, static_cast<unsigned>(pageSize)));
-      return block.mid(static_cast<unsigned>(pageSize) - carried);
+    PageBytes::ParseResult result = PageBytes::parseHeader(page, 0, raw);
+    const unsigned pageSize = raw.headerSize + raw.dataSize;
+    if(result == PageBytes::Complete && pageSize > page.size()) {
+      if(static_cast<unsigned long long>(pageSize) - carried <= block.size())
+        page = carriedBytes + block.mid(0, pageSize - carried);
+      else
+        result = PageBytes::NeedMore;
     }
-    if(result == PageBytes::NeedMore && !atEnd && page.size() < PageBytes::MaxPageSize) {
-      // The whole block was too short to finish the page: keep waiting.
-      carry = page;
+
+    if(result == PageBytes::Complete) {
+      char *bytes = page.data();
+      renumber(bytes, 0, raw);
+      out.push(page.mid(0, pageSize));
+      return block.mid(pageSize - carried);
+    }
+    if(result == PageBytes::NeedMore && !atEnd) {
+      // The block was too short to finish the page: keep waiting.
+      carry = carriedBytes + block;
       return ByteVector();
     }
     active = false;
@@ -153,23 +169,34 @@ private:
     return block;
   }
 
-  void renumber(const ByteVector &data, char *bytes, unsigned offset,
-                const PageBytes::RawHeader &raw)
+  void renumber(char *bytes, unsigned offset, const PageBytes::RawHeader &raw)
   {
     if(raw.serialNumber != serialNumber)
       return;
+    unsigned char *page = reinterpret_cast<unsigned char *>(bytes + offset);
     const unsigned sequence = static_cast<unsigned>(raw.sequenceNumber + shift);
-    const ByteVector sequenceBytes = ByteVector::fromUInt(sequence, false);
-    for(unsigned i = 0; i < 4; ++i) {
-      bytes[offset + PageBytes::SequenceNumberOffset + i] = sequenceBytes[i];
-      bytes[offset + PageBytes::ChecksumOffset + i] = 0;
-    }
-    const unsigned crc = data.mid(offset, raw.headerSize + raw.dataSize).checksum();
-    const ByteVector crcBytes = ByteVector::fromUInt(crc, false);
-    for(unsigned i = 0; i < 4; ++i)
-      bytes[offset + PageBytes::ChecksumOffset + i] = crcBytes[i];
+    const unsigned changed = sequence ^ raw.sequenceNumber;
+    // Only the sequence number changes, so the CRC is updated for the changed bits
+    // instead of being computed again over the whole page.
+    unsigned checksum = PageBytes::updatedChecksum(
+      readLittleEndian(page + PageBytes::ChecksumOffset),
+      (changed & 0xFF) << 24 | (changed >> 8 & 0xFF) << 16 | (changed >> 16 & 0xFF) << 8 | changed >> 24,
+      PageBytes::SequenceNumberOffset, raw.headerSize + raw.dataSize);
+    writeLittleEndian(page + PageBytes::SequenceNumberOffset, sequence);
+    writeLittleEndian(page + PageBytes::ChecksumOffset, checksum);
     if(raw.flags & PageBytes::LastPageFlag)
       active = false;
+  }
+
+  static unsigned readLittleEndian(const unsigned char *p)
+  {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
+  }
+
+  static void writeLittleEndian(unsigned char *p, unsigned value)
+  {
+    for(int i = 0; i < 4; ++i, value >>= 8)
+      p[i] = static_cast<unsigned char>(value & 0xFF);
   }
 
   const unsigned serialNumber;
@@ -514,6 +541,7 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
     }
     const bool atEnd = readPosition >= fileLength;
     renumberer.feed(block, atEnd, out);
+    block.clear();
 
     const unsigned long long safe =
       atEnd ? out.size() : static_cast<unsigned long long>(readPosition - writePosition);

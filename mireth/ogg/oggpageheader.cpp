@@ -3,6 +3,8 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <atomic>
+
 namespace Mireth {
 namespace Ogg {
 
@@ -33,6 +35,105 @@ PageBytes::ParseResult PageBytes::parseHeader(const ByteVector &data, unsigned o
   for(unsigned i = 0; i < header.segmentCount; ++i)
     header.dataSize += static_cast<unsigned char>(lacing[i]);
   return Complete;
+}
+
+namespace {
+
+const unsigned CrcPolynomial = 0x04C11DB7U;
+
+// v * x modulo the CRC polynomial x^32 + 0x04C11DB7 (most significant bit first, as the
+// Ogg CRC keeps its register).
+constexpr unsigned timesX(unsigned v)
+{
+  return (v << 1) ^ ((v >> 31) ? CrcPolynomial : 0);
+}
+
+// h * x^32 modulo the polynomial for every four-bit h.
+struct Overflow
+{
+  constexpr Overflow() : values()
+  {
+    unsigned power = CrcPolynomial;  // x^32
+    for(unsigned bit = 1; bit < 16; bit <<= 1) {
+      for(unsigned k = 0; k < bit; ++k)
+        values[bit + k] = power ^ values[k];
+      power = timesX(power);
+    }
+  }
+  unsigned values[16];
+};
+
+constexpr Overflow overflow;
+
+// Product of two polynomials over GF(2) modulo the CRC polynomial, four bits of b at a
+// time.
+unsigned multiplyModulo(unsigned a, unsigned b)
+{
+  unsigned multiples[16];  // a * k modulo the polynomial
+  multiples[0] = 0;
+  for(unsigned bit = 1; bit < 16; bit <<= 1) {
+    multiples[bit] = bit == 1 ? a : timesX(multiples[bit >> 1]);
+    for(unsigned k = 1; k < bit; ++k)
+      multiples[bit + k] = multiples[bit] ^ multiples[k];
+  }
+  // From the highest nibble of b that is not zero.
+  int shift = 28;
+  while(shift > 0 && (b >> shift) == 0)
+    shift -= 4;
+  unsigned product = 0;
+  for(; shift >= 0; shift -= 4)
+    product = (product << 4) ^ overflow.values[product >> 28] ^ multiples[(b >> shift) & 0xF];
+  return product;
+}
+
+// x^(8n) modulo the polynomial, the effect of n zero bytes on the CRC register, for
+// every n below 2^16 (more than a page holds). Pages of a stream come in a limited set
+// of sizes, so each factor is kept once computed (0 means not yet: no power of x is 0).
+class ZeroBytesFactors
+{
+public:
+  ZeroBytesFactors()
+  {
+    unsigned power = 1;
+    for(unsigned i = 0; i < 256; ++i) {
+      low[i] = power;
+      power = multiplyModulo(power, 0x100);  // times x^8
+    }
+    // power is now x^(8 * 256).
+    unsigned highPower = 1;
+    for(unsigned i = 0; i < 256; ++i) {
+      high[i] = highPower;
+      highPower = multiplyModulo(highPower, power);
+    }
+  }
+
+  unsigned factor(unsigned n)
+  {
+    n &= 0xFFFF;
+    unsigned value = known[n].load(std::memory_order_relaxed);
+    if(value == 0) {
+      value = multiplyModulo(low[n & 0xFF], high[n >> 8]);
+      known[n].store(value, std::memory_order_relaxed);
+    }
+    return value;
+  }
+
+private:
+  unsigned low[256];
+  unsigned high[256];
+  std::atomic<unsigned> known[1 << 16] = {};
+};
+
+} // namespace
+
+unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigned offset,
+                                    unsigned pageSize)
+{
+  // The CRC of a 32-bit message m followed by z zero bytes is m * x^(32 + 8z) modulo
+  // the polynomial.
+  static ZeroBytesFactors factors;
+  const unsigned zeroBytes = pageSize > offset + 4 ? pageSize - offset - 4 : 0;
+  return checksum ^ multiplyModulo(factors.factor(zeroBytes + 4), changed);
 }
 
 class PageHeader::PageHeaderPrivate

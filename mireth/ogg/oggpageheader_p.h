@@ -48,6 +48,13 @@ enum ParseResult {
 // Reads the header that starts at offset in data.
 ParseResult parseHeader(const ByteVector &data, unsigned offset, RawHeader &header);
 
+// The CRC of a page of pageSize bytes (at most 65535) whose CRC was checksum, after
+// the four bytes at offset were XORed with the bytes of changed (most significant byte
+// first, as they lie in the page). The Ogg CRC (initial value 0, no final XOR) is linear,
+// so this is checksum XOR the CRC of the changed bits followed by as many zero bytes as
+// the page has behind them: a few multiplications instead of a pass over the page.
+unsigned updatedChecksum(unsigned checksum, unsigned changed, unsigned offset, unsigned pageSize);
+
 } // namespace PageBytes
 } // namespace Ogg
 } // namespace Mireth

@@ -158,6 +158,30 @@ TEST(OggFile, RenumbersPagesAcrossTheBlocksInWhichALargeFileIsMoved)
   }
 }
 
+TEST(OggFile, RenumbersWhenTheStreamGivesShortReads)
+{
+  // Reads of at most 1000 bytes: pages straddle many blocks, and the rest of a page
+  // can be longer than the next block.
+  class ShortReads : public ByteVectorStream
+  {
+  public:
+    explicit ShortReads(const ByteVector &data) : ByteVectorStream(data) {}
+    ByteVector readBlock(unsigned long length) override
+    {
+      return ByteVectorStream::readBlock(length < 1000 ? length : 1000);
+    }
+  };
+  const Stream before = vorbisLikeStream(100, 20);
+  for(unsigned size : {70000U, 50U}) {
+    ShortReads stream(before.bytes);
+    PacketFile file(&stream);
+    file.setPacket(1, makePacket(size, 'r'));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ("", checkPhysicalStream(*stream.data())) << size;
+    EXPECT_EQ(audioPages(before.bytes, Serial), audioPages(*stream.data(), Serial)) << size;
+  }
+}
+
 TEST(OggFile, ReplacingAPacketOfTheSamePageCountLeavesLaterPagesAlone)
 {
   const Stream before = vorbisLikeStream(100);

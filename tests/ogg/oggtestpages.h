@@ -241,11 +241,17 @@ inline std::vector<std::string> audioPages(const ByteVector &file, unsigned seri
   return result;
 }
 
+// The bytes of a file.
+inline ByteVector fileBytes(const std::string &path)
+{
+  const std::string bytes = MirethTest::readFile(path);
+  return ByteVector(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
 // The bytes of a fixture under tests/data/.
 inline ByteVector fixture(const std::string &name)
 {
-  const std::string bytes = MirethTest::readFile(MirethTest::dataPath(name));
-  return ByteVector(bytes.data(), static_cast<unsigned>(bytes.size()));
+  return fileBytes(MirethTest::dataPath(name));
 }
 
 // An Ogg::File over a caller's stream, for testing the packet layer by itself.

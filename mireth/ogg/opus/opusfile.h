@@ -32,9 +32,9 @@ public:
   // The audio properties; null when they were not read.
   Properties *audioProperties() const override;
 
-  // Forwarded to the comment.
-  PropertyMap properties() const;
-  PropertyMap setProperties(const PropertyMap &properties);
+  // Forwarded to the comment; without one (an invalid file) nothing is stored.
+  PropertyMap properties() const override;
+  PropertyMap setProperties(const PropertyMap &properties) override;
 
   // Writes the comment as packet 1. Returns false when the file is not a valid Opus
   // file, is read-only, or could not be written.
