@@ -14,19 +14,19 @@
 
 #include "mireth/ogg/vorbis/vorbisfile.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace Mireth;
+using namespace MirethBench;
 
 namespace {
 
@@ -77,12 +77,9 @@ bool writeAll(int fd, const ByteVector &bytes)
 // packets each.
 bool makeFile()
 {
-  const char *dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/mireth-ogg-bench-XXXXXX";
-  const int fd = mkstemp(&pattern[0]);
+  const int fd = makeTempFile("mireth-ogg-bench", oggPath);
   if(fd < 0)
     return false;
-  oggPath = pattern;
 
   ByteVector identification("\x01vorbis", 7);
   identification.append(ByteVector::fromUInt(0, false));
@@ -124,13 +121,6 @@ bool makeFile()
   return ok;
 }
 
-double peakMemoryMiB()
-{
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 // Writes the file's dirty pages to disk.
 void flushFile()
 {
@@ -139,11 +129,6 @@ void flushFile()
     fdatasync(fd);
     close(fd);
   }
-}
-
-double elapsedSince(std::chrono::steady_clock::time_point start)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void finish(benchmark::State &state, double total)
@@ -155,24 +140,18 @@ void finish(benchmark::State &state, double total)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * actualSize);
 }
 
-// Reads and writes back every 1 MiB block of the file at its own offset.
+// The in-place rewrite that the saves are compared with.
 void BM_InPlaceRewrite(benchmark::State &state)
 {
-  std::vector<char> block(1 << 20);
   double total = 0;
   for(auto _ : state) {
     flushFile();
     const auto start = std::chrono::steady_clock::now();
-    const int fd = open(oggPath.c_str(), O_RDWR);
-    for(long offset = 0; offset < actualSize; offset += static_cast<long>(block.size())) {
-      const ssize_t n = pread(fd, block.data(), block.size(), offset);
-      if(n <= 0 || pwrite(fd, block.data(), static_cast<size_t>(n), offset) != n) {
-        state.SkipWithError("rewrite failed");
-        break;
-      }
+    if(!rewriteInPlace(oggPath, actualSize)) {
+      state.SkipWithError("rewrite failed");
+      break;
     }
-    close(fd);
-    const double elapsed = elapsedSince(start);
+    const double elapsed = secondsSince(start);
     state.SetIterationTime(elapsed);
     total += elapsed;
   }
@@ -195,7 +174,7 @@ double saveComment(bool grow, const String &title = "Benchmark")
   flushFile();
   const auto start = std::chrono::steady_clock::now();
   const bool saved = file.save();
-  const double elapsed = elapsedSince(start);
+  const double elapsed = secondsSince(start);
   return saved ? elapsed : -1;
 }
 
@@ -232,6 +211,9 @@ void BM_ShrinkComment(benchmark::State &state)
 // A title of the same length: the comment keeps its size and only its page is written.
 void BM_CommentInPlace(benchmark::State &state)
 {
+  // Start from the short comment (not timed).
+  if(saveComment(false) < 0)
+    state.SkipWithError("save failed");
   double total = 0;
   for(auto _ : state) {
     const double elapsed = saveComment(false, state.iterations() % 2 ? "BENCHMARK" : "benchmark");
@@ -254,15 +236,7 @@ BENCHMARK(BM_CommentInPlace)->Iterations(20)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-  int kept = 1;
-  for(int i = 1; i < argc; ++i) {
-    const char *flag = "--file_size_mib=";
-    if(std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-      targetSize = std::atol(argv[i] + std::strlen(flag)) << 20;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
+  targetSize = takeFileSizeFlag(argc, argv, targetSize);
   if(targetSize < (1L << 20)) {
     std::fprintf(stderr, "file size too small\n");
     return 1;

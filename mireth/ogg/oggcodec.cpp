@@ -1,5 +1,6 @@
 #include "mireth/ogg/oggcodec_p.h"
 
+#include "mireth/framework/tagutils.h"
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/xiphcomment.h"
@@ -18,15 +19,33 @@ XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix)
 }
 
 bool saveComment(File *file, unsigned index, const ByteVector &prefix,
-                 const XiphComment &comment, bool framingBit)
+                 std::unique_ptr<XiphComment> &comment, bool framingBit)
 {
   // A stream of another codec must not get its header packet replaced.
   if(!file->isValid())
     return false;
+  if(!comment)
+    comment.reset(new XiphComment());
   ByteVector packet = prefix;
-  packet.append(comment.render(framingBit));
+  packet.append(comment->render(framingBit));
   file->setPacket(index, packet);
   return file->File::save();
+}
+
+PropertyMap commentProperties(const XiphComment *comment)
+{
+  return comment ? comment->properties() : PropertyMap();
+}
+
+PropertyMap setCommentProperties(XiphComment *comment, const PropertyMap &properties)
+{
+  return comment ? comment->setProperties(properties) : properties;
+}
+
+bool isSupported(IOStream *stream, const ByteVector &magic)
+{
+  const ByteVector header = Utils::readHeader(stream, Mireth::File::bufferSize(), false);
+  return header.find("OggS") >= 0 && header.find(magic) >= 0;
 }
 
 StreamMeasures measureStream(File *file, long long sampleRate, long long preSkip,

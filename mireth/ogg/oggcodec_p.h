@@ -6,8 +6,14 @@
 // the granule positions of the stream's first and last pages.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/propertymap.h"
+
+#include <memory>
 
 namespace Mireth {
+
+class IOStream;
+
 namespace Ogg {
 
 class File;
@@ -20,10 +26,19 @@ namespace Codec {
 XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix);
 
 // Sets packet `index` to prefix + the rendered comment (with the framing byte when
-// framingBit is true) and writes it. False when the file is not valid or the write
-// failed.
+// framingBit is true) and writes it; a valid file without a comment gets an empty one.
+// False when the file is not valid or the write failed.
 bool saveComment(File *file, unsigned index, const ByteVector &prefix,
-                 const XiphComment &comment, bool framingBit);
+                 std::unique_ptr<XiphComment> &comment, bool framingBit);
+
+// The comment's properties; an empty map without a comment.
+PropertyMap commentProperties(const XiphComment *comment);
+
+// Sets the comment's properties; without a comment nothing is stored.
+PropertyMap setCommentProperties(XiphComment *comment, const PropertyMap &properties);
+
+// True when the first 1024 bytes of the stream hold "OggS" and the codec's magic.
+bool isSupported(IOStream *stream, const ByteVector &magic);
 
 struct StreamMeasures
 {

@@ -1,6 +1,5 @@
 #include "mireth/ogg/opus/opusfile.h"
 
-#include "mireth/framework/tagutils.h"
 #include "mireth/ogg/oggcodec_p.h"
 
 #include <memory>
@@ -65,25 +64,22 @@ Properties *File::audioProperties() const
 
 PropertyMap File::properties() const
 {
-  return d->comment ? d->comment->properties() : PropertyMap();
+  return Ogg::Codec::commentProperties(d->comment.get());
 }
 
 PropertyMap File::setProperties(const PropertyMap &properties)
 {
-  return d->comment ? d->comment->setProperties(properties) : properties;
+  return Ogg::Codec::setCommentProperties(d->comment.get(), properties);
 }
 
 bool File::save()
 {
-  if(isValid() && !d->comment)
-    d->comment.reset(new Ogg::XiphComment());
-  return d->comment && Ogg::Codec::saveComment(this, 1, commentHeaderPrefix(), *d->comment, false);
+  return Ogg::Codec::saveComment(this, 1, commentHeaderPrefix(), d->comment, false);
 }
 
 bool File::isSupported(IOStream *stream)
 {
-  const ByteVector header = Utils::readHeader(stream, bufferSize(), false);
-  return header.find("OggS") >= 0 && header.find(identificationHeaderPrefix()) >= 0;
+  return Ogg::Codec::isSupported(stream, identificationHeaderPrefix());
 }
 
 void File::read(bool readProperties)
