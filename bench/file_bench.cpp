@@ -10,12 +10,24 @@
 
 #include "mireth/framework/file.h"
 
-#include "largefile.h"
+#include "bench/benchsupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace Mireth;
 using namespace MirethBench;
 
 namespace {
+
+long fileSize = 1024L << 20;
+std::string filePath;
+double rewriteSeconds = 0;   // mean time of one in-place rewrite of the whole file
 
 // Bytes inserted or removed at the start, so that the whole file is the tail to move.
 constexpr unsigned editSize = 10 * 1024;
@@ -29,6 +41,56 @@ public:
   bool save() override { return false; }
 };
 
+bool makeFile()
+{
+  const int fd = makeTempFile("mireth-bench", filePath);
+  if(fd < 0)
+    return false;
+  std::vector<char> block(1 << 20);
+  unsigned x = 1;
+  for(char &c : block) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  for(long done = 0; done < fileSize;) {
+    const long n = std::min<long>(block.size(), fileSize - done);
+    if(write(fd, block.data(), n) != n) {
+      close(fd);
+      return false;
+    }
+    done += n;
+  }
+  close(fd);
+  return true;
+}
+
+void report(benchmark::State &state, double totalSeconds)
+{
+  const double mean = totalSeconds / static_cast<double>(state.iterations());
+  if(rewriteSeconds > 0)
+    state.counters["x_rewrite"] = mean / rewriteSeconds;
+  state.counters["peak_MiB"] = peakMemoryMiB();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
+}
+
+// Reads and writes back every 1 MiB block of the file at its own offset.
+void BM_InPlaceRewrite(benchmark::State &state)
+{
+  double total = 0;
+  for(auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if(!rewriteInPlace(filePath, fileSize)) {
+      state.SkipWithError("rewrite failed");
+      break;
+    }
+    const double elapsed = secondsSince(start);
+    state.SetIterationTime(elapsed);
+    total += elapsed;
+  }
+  rewriteSeconds = total / static_cast<double>(state.iterations());
+  report(state, total);
+}
+
 // Grows the file by editSize bytes at offset 0 (timeInsert) or shrinks it by as much;
 // the opposite edit, which restores the file, is not timed.
 void timeEdit(benchmark::State &state, bool timeInsert)
@@ -41,7 +103,7 @@ void timeEdit(benchmark::State &state, bool timeInsert)
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     timeInsert ? insert() : remove();
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     state.SetIterationTime(elapsed);
     total += elapsed;
     timeInsert ? remove() : insert();
@@ -69,5 +131,23 @@ BENCHMARK(BM_RemoveBlock)->Iterations(5)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-  return runBenchmarks(argc, argv, editSize, fillRandom);
+  fileSize = takeFileSizeFlag(argc, argv, fileSize);
+  if(fileSize <= static_cast<long>(editSize)) {
+    std::fprintf(stderr, "file size too small\n");
+    return 1;
+  }
+
+  benchmark::Initialize(&argc, argv);
+  if(benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if(!makeFile()) {
+    std::fprintf(stderr, "cannot make the test file\n");
+    return 1;
+  }
+  benchmark::AddCustomContext("file_size_MiB", std::to_string(fileSize >> 20));
+  benchmark::AddCustomContext("file", filePath);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(filePath.c_str());
+  return 0;
 }

@@ -14,12 +14,24 @@
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mpeg/mpegfile.h"
 
-#include "largefile.h"
+#include "bench/benchsupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace Mireth;
 using namespace MirethBench;
 
 namespace {
+
+long fileSize = 1024L << 20;
+std::string filePath;
+double rewriteSeconds = 0;   // mean time of one in-place rewrite of the whole file
 
 constexpr long paddingSize = 4096;
 // Text that the growing save adds to the tag: far more than its padding.
@@ -39,21 +51,78 @@ std::string initialTag()
          std::string(paddingSize, '\0');
 }
 
-// The tag, then 417-byte frames of 128 kbit/s at 44100 Hz.
-void fillMP3(char *block, long length, long offset)
+// The tag, then 417-byte frames of 128 kbit/s at 44100 Hz up to fileSize bytes.
+bool makeFile()
 {
-  static const std::string tag = initialTag();
+  const int fd = makeTempFile("mireth-bench", filePath);
+  if(fd < 0)
+    return false;
+  const std::string tag = initialTag();
   const long tagSize = static_cast<long>(tag.size());
-  for(long i = 0; i < length; ++i) {
-    const long position = offset + i;
-    if(position < tagSize) {
-      block[i] = tag[static_cast<size_t>(position)];
-      continue;
+  std::vector<char> block(1 << 20);
+  for(long done = 0; done < fileSize;) {
+    const long n = std::min<long>(static_cast<long>(block.size()), fileSize - done);
+    for(long i = 0; i < n; ++i) {
+      const long position = done + i;
+      if(position < tagSize) {
+        block[i] = tag[static_cast<size_t>(position)];
+        continue;
+      }
+      static const char header[4] = { '\xFF', '\xFB', '\x90', '\x64' };
+      const long inFrame = (position - tagSize) % 417;
+      block[i] = inFrame < 4 ? header[inFrame] : static_cast<char>(inFrame * 7);
     }
-    static const char header[4] = { '\xFF', '\xFB', '\x90', '\x64' };
-    const long inFrame = (position - tagSize) % 417;
-    block[i] = inFrame < 4 ? header[inFrame] : static_cast<char>(inFrame * 7);
+    if(write(fd, block.data(), static_cast<size_t>(n)) != n) {
+      close(fd);
+      return false;
+    }
+    done += n;
   }
+  close(fd);
+  return true;
+}
+
+// Bytes the process has written through system calls so far (0 when unknown).
+long bytesWritten()
+{
+  std::FILE *f = std::fopen("/proc/self/io", "r");
+  if(!f)
+    return 0;
+  char line[128];
+  long value = 0;
+  while(std::fgets(line, sizeof line, f)) {
+    if(std::sscanf(line, "wchar: %ld", &value) == 1)
+      break;
+  }
+  std::fclose(f);
+  return value;
+}
+
+void report(benchmark::State &state, double totalSeconds)
+{
+  const double mean = totalSeconds / static_cast<double>(state.iterations());
+  if(rewriteSeconds > 0)
+    state.counters["x_rewrite"] = mean / rewriteSeconds;
+  state.counters["peak_MiB"] = peakMemoryMiB();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
+}
+
+// The in-place rewrite that the saves are compared with.
+void BM_InPlaceRewrite(benchmark::State &state)
+{
+  double total = 0;
+  for(auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if(!rewriteInPlace(filePath, fileSize)) {
+      state.SkipWithError("rewrite failed");
+      break;
+    }
+    const double elapsed = secondsSince(start);
+    state.SetIterationTime(elapsed);
+    total += elapsed;
+  }
+  rewriteSeconds = total / static_cast<double>(state.iterations());
+  report(state, total);
 }
 
 // The time and the bytes written of all timed saves.
@@ -68,7 +137,7 @@ bool timeSave(benchmark::State &state, MPEG::File &file, Totals &totals)
   const long before = bytesWritten();
   const auto start = std::chrono::steady_clock::now();
   const bool saved = file.save(MPEG::File::ID3v2, false);
-  const double elapsed = seconds(start);
+  const double elapsed = secondsSince(start);
   totals.written += bytesWritten() - before;
   state.SetIterationTime(elapsed);
   totals.seconds += elapsed;
@@ -128,5 +197,22 @@ BENCHMARK(BM_SaveOutgrowingPadding)->Iterations(5)->UseManualTime()->Unit(benchm
 
 int main(int argc, char **argv)
 {
-  return runBenchmarks(argc, argv, 1L << 20, fillMP3);
+  fileSize = takeFileSizeFlag(argc, argv, fileSize);
+  if(fileSize < (1L << 20)) {
+    std::fprintf(stderr, "file size too small\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if(benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if(!makeFile()) {
+    std::fprintf(stderr, "cannot make the test file\n");
+    return 1;
+  }
+  benchmark::AddCustomContext("file_size_MiB", std::to_string(fileSize >> 20));
+  benchmark::AddCustomContext("file", filePath);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(filePath.c_str());
+  return 0;
 }
