@@ -100,29 +100,13 @@ long bytesWritten()
 
 void report(benchmark::State &state, double totalSeconds)
 {
-  const double mean = totalSeconds / static_cast<double>(state.iterations());
-  if(rewriteSeconds > 0)
-    state.counters["x_rewrite"] = mean / rewriteSeconds;
-  state.counters["peak_MiB"] = peakMemoryMiB();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
+  reportEdit(state, totalSeconds, rewriteSeconds, fileSize);
 }
 
-// The in-place rewrite that the saves are compared with.
+// Reads and writes back every 1 MiB block of the file at its own offset.
 void BM_InPlaceRewrite(benchmark::State &state)
 {
-  double total = 0;
-  for(auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if(!rewriteInPlace(filePath, fileSize)) {
-      state.SkipWithError("rewrite failed");
-      break;
-    }
-    const double elapsed = secondsSince(start);
-    state.SetIterationTime(elapsed);
-    total += elapsed;
-  }
-  rewriteSeconds = total / static_cast<double>(state.iterations());
-  report(state, total);
+  rewriteSeconds = timeRewrite(state, filePath, fileSize);
 }
 
 // The time and the bytes written of all timed saves.
@@ -202,17 +186,5 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "file size too small\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  if(benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  if(!makeFile()) {
-    std::fprintf(stderr, "cannot make the test file\n");
-    return 1;
-  }
-  benchmark::AddCustomContext("file_size_MiB", std::to_string(fileSize >> 20));
-  benchmark::AddCustomContext("file", filePath);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove(filePath.c_str());
-  return 0;
+  return runOnFile(argc, argv, makeFile, filePath, fileSize);
 }
