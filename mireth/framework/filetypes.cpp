@@ -2,7 +2,9 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/asf/asffile.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpeg/mpegfile.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -13,6 +15,13 @@ template <class T>
 File *openStream(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
 {
   return new T(stream, readProperties, style);
+}
+
+// MPEG files over a stream are read with the process-wide ID3v2 frame factory.
+template <>
+File *openStream<MPEG::File>(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
+{
+  return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
 }
 
 template <class T>
@@ -38,6 +47,7 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<MPEG::File>("MP3"),
     row<MP4::File>("M4A"),
     row<MP4::File>("M4R"),
     row<MP4::File>("M4B"),
@@ -54,6 +64,7 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<MPEG::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
   };

@@ -10,6 +10,8 @@ std::string formatName(File *file)
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
     return "ASF";
+  if(dynamic_cast<MPEG::File *>(file))
+    return "MPEG";
   return "unknown";
 }
 
@@ -17,6 +19,8 @@ bool stripTags(File *file)
 {
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
+  if(auto mpeg = dynamic_cast<MPEG::File *>(file))
+    return mpeg->strip();
 
   // Formats without a strip operation of their own: remove every property the file
   // can store, then save.
