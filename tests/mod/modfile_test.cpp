@@ -135,7 +135,12 @@ TEST(ModFile, ShortFilesAreInvalid)
     TestStream stream(c.bytes);
     Mod::File f(&stream);
     EXPECT_EQ(f.isValid(), c.valid);
-    EXPECT_FALSE(f.save() && !c.valid);
+    if(!c.valid) {
+      // Nothing is written into a file that is not valid.
+      f.tag()->setTitle("Changed");
+      EXPECT_FALSE(f.save());
+      EXPECT_EQ(*stream.data(), c.bytes);
+    }
   }
 }
 
@@ -210,27 +215,7 @@ TEST(ModFile, SavesARealFileInPlace)
   EXPECT_EQ(f.tag()->comment(), lines(expected));
 }
 
-TEST(ModFile, SaveFailsWithoutWriting)
+TEST(ModFile, SaveFailsWhenReadOnlyOrWhenAWriteFails)
 {
-  const ByteVector valid = modFile("Title", { "name" });
-  const struct {
-    const char *name;
-    ByteVector bytes;
-    bool readOnly, failWrites;
-  } cases[] = {
-    { "read-only", valid, true, false },
-    { "not valid", valid.mid(0, 1083), false, false },
-  };
-  for(const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    TestStream stream(c.bytes, c.readOnly, c.failWrites);
-    Mod::File f(&stream);
-    f.tag()->setTitle("Changed");
-    EXPECT_FALSE(f.save());
-    EXPECT_EQ(*stream.data(), c.bytes);
-  }
-
-  TestStream failing(valid, false, true);
-  Mod::File f(&failing);
-  EXPECT_FALSE(f.save());
+  expectSaveFailures<Mod::File>(modFile("Title", { "name" }));
 }

@@ -111,6 +111,24 @@ inline ::testing::AssertionResult onlyChangedWithin(const ByteVector &before, co
   return ::testing::AssertionSuccess();
 }
 
+// A save over a read-only stream fails and writes nothing; a save whose writes the
+// stream reports as failed fails too. validFile must be a valid file of format F.
+template <class F>
+void expectSaveFailures(const ByteVector &validFile)
+{
+  for(const bool readOnly : { true, false }) {
+    SCOPED_TRACE(readOnly ? "read-only" : "failed write");
+    TestStream stream(validFile, readOnly, !readOnly);
+    F f(&stream);
+    ASSERT_TRUE(f.isValid());
+    f.tag()->setTitle("Changed");
+    EXPECT_FALSE(f.save());
+    if(readOnly) {
+      EXPECT_EQ(*stream.data(), validFile);
+    }
+  }
+}
+
 } // namespace ModTest
 
 #endif
