@@ -3,6 +3,7 @@
 #include "mireth/asf/asfutils_p.h"
 #include "mireth/toolkit/refcounter.h"
 
+#include <memory>
 #include <utility>
 
 using namespace Mireth;
@@ -13,7 +14,8 @@ public:
   int type = UnicodeType;
   String stringValue;
   ByteVector byteVectorValue;
-  Picture pictureValue = Picture::fromInvalid();
+  // The picture of a "WM/Picture" value; null when none is held (most attributes).
+  std::unique_ptr<Picture> pictureValue;
   unsigned long long numericValue = 0;
   int stream = 0;
   int language = 0;
@@ -37,7 +39,7 @@ ASF::Attribute::Attribute(const ByteVector &value) : d(new AttributePrivate())
 ASF::Attribute::Attribute(const Picture &value) : d(new AttributePrivate())
 {
   d->type = BytesType;
-  d->pictureValue = value;
+  d->pictureValue = std::make_unique<Picture>(value);
 }
 
 ASF::Attribute::Attribute(unsigned int value) : d(new AttributePrivate())
@@ -98,8 +100,8 @@ String ASF::Attribute::toString() const
 
 ByteVector ASF::Attribute::toByteVector() const
 {
-  if(d->pictureValue.isValid())
-    return d->pictureValue.render();
+  if(d->pictureValue && d->pictureValue->isValid())
+    return d->pictureValue->render();
   return d->byteVectorValue;
 }
 
@@ -125,7 +127,7 @@ unsigned long long ASF::Attribute::toULongLong() const
 
 ASF::Picture ASF::Attribute::toPicture() const
 {
-  return d->pictureValue;
+  return d->pictureValue ? *d->pictureValue : Picture::fromInvalid();
 }
 
 int ASF::Attribute::language() const
@@ -154,8 +156,8 @@ unsigned long long ASF::Attribute::dataSize() const
   case UnicodeType:
     return renderedStringSize(d->stringValue);
   case BytesType:
-    if(d->pictureValue.isValid())
-      return d->pictureValue.dataSize();
+    if(d->pictureValue && d->pictureValue->isValid())
+      return d->pictureValue->dataSize();
     return d->byteVectorValue.size();
   case BoolType:
   case DWordType:
@@ -235,7 +237,7 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   d->language = language;
   d->stringValue = String();
   d->byteVectorValue = ByteVector();
-  d->pictureValue = Picture::fromInvalid();
+  d->pictureValue.reset();
   d->numericValue = 0;
 
   // The numbers have fixed widths; a shorter value gives the number of the bytes that
@@ -267,10 +269,10 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   }
 
   if(type == BytesType && name == "WM/Picture") {
-    Picture picture;
-    picture.parse(value);
-    if(picture.isValid()) {
-      d->pictureValue = picture;
+    auto picture = std::make_unique<Picture>();
+    picture->parse(value);
+    if(picture->isValid()) {
+      d->pictureValue = std::move(picture);
       d->byteVectorValue = ByteVector();
     }
   }

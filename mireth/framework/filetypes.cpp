@@ -1,6 +1,8 @@
 #include "mireth/framework/filetypes_p.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/asf/asffile.h"
+#include "mireth/mp4/mp4file.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -36,6 +38,15 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<MP4::File>("M4A"),
+    row<MP4::File>("M4R"),
+    row<MP4::File>("M4B"),
+    row<MP4::File>("M4P"),
+    row<MP4::File>("MP4"),
+    row<MP4::File>("3G2"),
+    row<MP4::File>("M4V"),
+    row<ASF::File>("WMA"),
+    row<ASF::File>("ASF"),
   };
   return table;
 }
@@ -43,6 +54,8 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<MP4::File>(),
+    probe<ASF::File>(),
   };
   return table;
 }

@@ -562,3 +562,34 @@ TEST(AsfFile, SaveKeepsRecordsWithinTheirLengthFields)
   EXPECT_EQ(f.tag()->attributeListMap().size(), 1u);
   EXPECT_EQ(f.tag()->attribute("Test/Kept").front().toString(), "kept");
 }
+
+// Every truncation of a real header and a run of single-byte corruptions open without
+// a crash; a file that still opens as valid saves into a consistent header.
+TEST(AsfFile, SurvivesTruncatedAndCorruptedHeaders)
+{
+  const ByteVector original = fileBytes(dataPath("asf/attributes.wma"));
+  const unsigned headerSize = static_cast<unsigned>(walkHeader(original).size);
+  for(unsigned length = 0; length <= headerSize + 24; length += 3) {
+    ByteVectorStream stream(original.mid(0, length));
+    ASF::File f(&stream);
+    EXPECT_EQ(f.isValid(), length >= headerSize) << length;
+  }
+
+  unsigned seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for(int i = 0; i < 400; ++i) {
+    ByteVector bytes = original;
+    for(int j = 0; j < 3; ++j)
+      bytes[static_cast<int>(next() % headerSize)] = static_cast<char>(next() & 0xFF);
+    ByteVectorStream stream(bytes);
+    ASF::File f(&stream);
+    if(f.isValid() && f.save()) {
+      const WalkedHeader h = walkHeader(*stream.data());
+      EXPECT_TRUE(h.consistent);
+      EXPECT_TRUE(stream.data()->mid(static_cast<unsigned>(h.size)) == original.mid(headerSize));
+    }
+  }
+}

@@ -176,3 +176,78 @@ TEST(FileRef, DefaultFileExtensions)
   EXPECT_TRUE(extensions.contains("oga"));
   EXPECT_TRUE(extensions.contains("m4a"));
 }
+
+namespace {
+
+// One real file of every format that FileRef opens, with how it must be found.
+struct FormatCase
+{
+  const char *fixture;
+  bool foundByContent;   // the tracker modules are found by extension only
+  const char *className; // checked with dynamic_cast in formatOf
+};
+
+const FormatCase formatCases[] = {
+  {"mp4/aac-faststart.m4a", true, "MP4"},
+  {"mp4/alac-moov-end.m4a", true, "MP4"},
+  {"asf/wmav2.wma", true, "ASF"},
+};
+
+} // namespace
+
+#include "mireth/asf/asffile.h"
+#include "mireth/mp4/mp4file.h"
+
+namespace {
+
+std::string formatOf(const File *file)
+{
+  if(dynamic_cast<const MP4::File *>(file))
+    return "MP4";
+  if(dynamic_cast<const ASF::File *>(file))
+    return "ASF";
+  return file ? "other" : "none";
+}
+
+} // namespace
+
+TEST(FileRef, OpensEveryFormatByExtensionContentAndStream)
+{
+  for(const FormatCase &c : formatCases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string path = MirethTest::dataPath(c.fixture);
+
+    FileRef byName(path.c_str());
+    ASSERT_FALSE(byName.isNull());
+    EXPECT_EQ(c.className, formatOf(byName.file()));
+    EXPECT_NE(nullptr, byName.tag());
+    ASSERT_NE(nullptr, byName.audioProperties());
+    EXPECT_GT(byName.audioProperties()->sampleRate(), 0);
+
+    std::unique_ptr<File> created(FileRef::create(path.c_str()));
+    EXPECT_EQ(c.className, formatOf(created.get()));
+
+    // Wrong or missing extension: found by content, except by create().
+    TempFile renamed = TempFile::fromBytes(MirethTest::readFile(path), ".bin");
+    FileRef byContent(renamed.c_str());
+    EXPECT_EQ(c.foundByContent ? c.className : "none", formatOf(byContent.file()));
+    EXPECT_EQ(nullptr, FileRef::create(renamed.c_str()));
+
+    const std::string bytes = MirethTest::readFile(path);
+    ByteVectorStream stream(ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())));
+    FileRef byStream(&stream);
+    EXPECT_EQ(c.foundByContent ? c.className : "none", formatOf(byStream.file()));
+  }
+}
+
+TEST(FileRef, ExtensionIsCaseInsensitive)
+{
+  TempFile upper = TempFile::copyOf(MirethTest::dataPath("mp4/aac-faststart.m4a"));
+  const std::string mixed = upper.path().substr(0, upper.path().size() - 4) + ".M4a";
+  ASSERT_EQ(0, std::rename(upper.c_str(), mixed.c_str()));
+  {
+    std::unique_ptr<File> created(FileRef::create(mixed.c_str()));
+    EXPECT_EQ("MP4", formatOf(created.get()));
+  }
+  std::remove(mixed.c_str());
+}

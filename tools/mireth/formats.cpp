@@ -6,12 +6,18 @@ using namespace Mireth;
 
 std::string formatName(File *file)
 {
-  (void)file;
+  if(dynamic_cast<MP4::File *>(file))
+    return "MP4";
+  if(dynamic_cast<ASF::File *>(file))
+    return "ASF";
   return "unknown";
 }
 
 bool stripTags(File *file)
 {
+  if(auto mp4 = dynamic_cast<MP4::File *>(file))
+    return mp4->strip();
+
   // Formats without a strip operation of their own: remove every property the file
   // can store, then save.
   const PropertyMap properties = file->properties();
