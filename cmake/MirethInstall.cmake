@@ -12,7 +12,8 @@ endif()
 # Installed binaries find the installed libraries without LD_LIBRARY_PATH when the
 # library folder is not one the system searches anyway (a relative run path keeps the
 # tree relocatable; system prefixes such as /usr get none).
-list(FIND CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" _mireth_system_libdir)
+set(_mireth_system_libdirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+list(FIND _mireth_system_libdirs "${CMAKE_INSTALL_FULL_LIBDIR}" _mireth_system_libdir)
 if(_mireth_system_libdir EQUAL -1 AND BUILD_SHARED_LIBS)
   file(RELATIVE_PATH _mireth_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   if(TARGET mireth_c)
