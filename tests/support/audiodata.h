@@ -1,0 +1,20 @@
+#ifndef MIRETH_TESTS_SUPPORT_AUDIODATA_H
+#define MIRETH_TESTS_SUPPORT_AUDIODATA_H
+
+// The audio data of a file, found by small parsers of the tests' own (not by the
+// library's), so that a save can be checked for having left it alone. Each gives an
+// empty vector when the layout is not what it expects.
+
+#include "mireth/toolkit/bytevector.h"
+
+namespace MirethTest {
+
+// MP4: the payloads of the top-level "mdat" atoms, in order.
+Mireth::ByteVector mp4AudioData(const Mireth::ByteVector &file);
+
+// ASF: everything behind the Header Object (the Data Object and any index objects).
+Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
+
+} // namespace MirethTest
+
+#endif
