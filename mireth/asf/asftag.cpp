@@ -1,5 +1,7 @@
 #include "mireth/asf/asftag.h"
 
+#include <string>
+
 #include <utility>
 
 using namespace Mireth;
@@ -286,10 +288,19 @@ PropertyMap ASF::Tag::properties() const
       continue;
     }
     for(const auto &value : entry.second) {
-      if(key == "TRACKNUMBER" && value.type() == Attribute::DWordType)
-        map.insert(key, String::number(static_cast<int>(value.toUInt())));
-      else
+      // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
+      // their decimal value: an empty text would lose the number on the next save of
+      // the property map.
+      switch(value.type()) {
+      case Attribute::BoolType:
+      case Attribute::DWordType:
+      case Attribute::QWordType:
+      case Attribute::WordType:
+        map.insert(key, String(std::to_string(value.toULongLong())));
+        break;
+      default:
         map.insert(key, value.toString());
+      }
     }
   }
   return map;

@@ -1,6 +1,7 @@
 #include "mireth/framework/filetypes_p.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/asf/asffile.h"
 #include "mireth/mp4/mp4file.h"
 
 namespace Mireth {
@@ -44,6 +45,8 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("MP4"),
     row<MP4::File>("3G2"),
     row<MP4::File>("M4V"),
+    row<ASF::File>("WMA"),
+    row<ASF::File>("ASF"),
   };
   return table;
 }
@@ -52,6 +55,7 @@ const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
     probe<MP4::File>(),
+    probe<ASF::File>(),
   };
   return table;
 }

@@ -95,7 +95,7 @@ TEST(AsfTag, PropertiesMapFieldsAndKnownAttributes)
   EXPECT_EQ(map["TITLE"], list({ "T" }));
   EXPECT_EQ(map["COPYRIGHT"], list({ "C" }));
   EXPECT_EQ(map["TRACKNUMBER"], list({ "5" }));
-  EXPECT_EQ(map["BPM"], list({ "" }));
+  EXPECT_EQ(map["BPM"], list({ "120" }));
   EXPECT_EQ(map["GENRE"], list({ "Jazz", "Blues" }));
   EXPECT_EQ(map["MUSICBRAINZ_TRACKID"], list({ "id" }));
   EXPECT_FALSE(map.contains("ARTIST"));

@@ -190,10 +190,12 @@ struct FormatCase
 const FormatCase formatCases[] = {
   {"mp4/aac-faststart.m4a", true, "MP4"},
   {"mp4/alac-moov-end.m4a", true, "MP4"},
+  {"asf/wmav2.wma", true, "ASF"},
 };
 
 } // namespace
 
+#include "mireth/asf/asffile.h"
 #include "mireth/mp4/mp4file.h"
 
 namespace {
@@ -202,6 +204,8 @@ std::string formatOf(const File *file)
 {
   if(dynamic_cast<const MP4::File *>(file))
     return "MP4";
+  if(dynamic_cast<const ASF::File *>(file))
+    return "ASF";
   return file ? "other" : "none";
 }
 

@@ -8,6 +8,8 @@ std::string formatName(File *file)
 {
   if(dynamic_cast<MP4::File *>(file))
     return "MP4";
+  if(dynamic_cast<ASF::File *>(file))
+    return "ASF";
   return "unknown";
 }
 
