@@ -108,6 +108,26 @@ std::vector<Fixture> regressionInputs()
   return list;
 }
 
+std::vector<Fixture> savableFixtures()
+{
+  std::vector<Fixture> list;
+  for(const Fixture &fixture : formatFixtures()) {
+    if(fixture.valid && fixture.format->audioData)
+      list.push_back(fixture);
+  }
+  return list;
+}
+
+Mireth::PropertyMap growingProperties()
+{
+  using Mireth::String;
+  Mireth::PropertyMap map;
+  map.replace("TITLE", Mireth::StringList(String("Saved title \xE2\x99\xAB", String::UTF8)));
+  map.replace("ARTIST", Mireth::StringList(String("Saved artist")));
+  map.replace("COMMENT", Mireth::StringList(String(std::string(20000, 'c'))));
+  return map;
+}
+
 Mireth::ByteVector fixtureBytes(const Fixture &fixture)
 {
   const std::string bytes = readFile(dataPath(fixture.path));

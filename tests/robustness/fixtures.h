@@ -5,6 +5,7 @@
 // fileFormats() opens, and the regression inputs under tests/data/regressions/.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/propertymap.h"
 #include "support/fileformats.h"
 
 #include <atomic>
@@ -39,6 +40,13 @@ const std::vector<Fixture> &formatFixtures();
 std::vector<Fixture> regressionInputs();
 
 Mireth::ByteVector fixtureBytes(const Fixture &fixture);
+
+// The valid fixtures of the rows that are file classes (not the content probe).
+std::vector<Fixture> savableFixtures();
+
+// Values that every format stores: a title, an artist, and a comment too long for any
+// padding a fixture has, so that a save must grow the file and move its tail.
+Mireth::PropertyMap growingProperties();
 
 // A name for a parameterised test: the path with every other character than a letter
 // or a digit replaced by "_".

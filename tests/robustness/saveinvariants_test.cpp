@@ -24,23 +24,13 @@ struct Edit
   bool replaceAll;
 };
 
-PropertyMap growing()
-{
-  PropertyMap map;
-  map.replace("TITLE", StringList(String("Saved title \xE2\x99\xAB", String::UTF8)));
-  map.replace("ARTIST", StringList(String("Saved artist")));
-  // Too long for any padding a fixture has: the file must grow and its tail move.
-  map.replace("COMMENT", StringList(String(std::string(20000, 'c'))));
-  return map;
-}
-
 PropertyMap nothing()
 {
   return PropertyMap();
 }
 
 const Edit edits[] = {
-  {"growing", &growing, false},
+  {"growing", &growingProperties, false},
   {"emptying", &nothing, true},
 };
 
@@ -60,16 +50,6 @@ AudioSummary summaryOf(const File *file)
   if(!p)
     return {-1, -1, -1, -1};
   return {p->lengthInMilliseconds(), p->bitrate(), p->sampleRate(), p->channels()};
-}
-
-std::vector<Fixture> savableFixtures()
-{
-  std::vector<Fixture> list;
-  for(const Fixture &fixture : formatFixtures()) {
-    if(fixture.valid && fixture.format->audioData)
-      list.push_back(fixture);
-  }
-  return list;
 }
 
 class SaveInvariants : public testing::TestWithParam<Fixture>
