@@ -12,7 +12,7 @@ using namespace Mireth;
 namespace {
 
 // Results of the readers go here, so that the compiler keeps the calls.
-volatile unsigned sink;
+thread_local volatile unsigned sink;
 
 void use(const String &s) { sink = sink + s.size(); }
 void use(const ByteVector &v) { sink = sink + v.size() + (v.isEmpty() ? 0 : static_cast<unsigned char>(v[0])); }
