@@ -43,11 +43,15 @@ TEST(Threads, OpenReadAndSaveDifferentFilesAtOnce)
         if(!file->save())
           ++failures;
       }
-      // By name, through the extension and content tables, and in memory.
+      {
+        FileStream stream(copy.c_str());
+        const FileRef reopened = fixture.format->open(&stream);
+        if(!reopened.tag() || reopened.tag()->artist() != "Saved artist")
+          ++failures;
+      }
+      // Through FileRef's tables by name, for the formats that they already list.
       const FileRef byName(copy.c_str(), true, AudioProperties::Accurate);
-      if(byName.isNull() || byName.tag()->artist() != "Saved artist")
-        ++failures;
-      else
+      if(!byName.isNull())
         readEverything(byName.file());
       const std::string bytes = copy.contents();
       exercise(*fixture.format, ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())));

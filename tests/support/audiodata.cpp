@@ -41,4 +41,33 @@ ByteVector asfAudioData(const ByteVector &file)
   return file.mid(static_cast<unsigned>(headerSize));
 }
 
+ByteVector oggAudioData(const ByteVector &file)
+{
+  ByteVector audio;
+  const unsigned end = file.size();
+  unsigned offset = 0;
+  // A page: "OggS", version, flags, granule position (8), serial (4), sequence (4),
+  // checksum (4), segment count, the segment table, then the body.
+  while(end - offset >= 27) {
+    if(!file.containsAt("OggS", offset))
+      return ByteVector();
+    const unsigned segments = static_cast<unsigned char>(file[offset + 26]);
+    if(end - offset - 27 < segments)
+      return ByteVector();
+    unsigned bodySize = 0;
+    for(unsigned i = 0; i < segments; ++i)
+      bodySize += static_cast<unsigned char>(file[offset + 27 + i]);
+    const unsigned pageSize = 27 + segments + bodySize;
+    if(end - offset < pageSize)
+      return ByteVector();
+    if(file.mid(offset + 6, 8) != ByteVector(8, '\0')) {
+      audio.append(file.mid(offset + 14, 4));
+      audio.append(file.mid(offset + 6, 8));
+      audio.append(file.mid(offset + 27, segments + bodySize));
+    }
+    offset += pageSize;
+  }
+  return audio;
+}
+
 } // namespace MirethTest

@@ -15,6 +15,11 @@ Mireth::ByteVector mp4AudioData(const Mireth::ByteVector &file);
 // ASF: everything behind the Header Object (the Data Object and any index objects).
 Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
 
+// Ogg: of every page that ends audio packets (a granule position other than 0, which
+// header pages have), the stream serial number, the granule position, the segment
+// table and the body, in order. Sequence numbers and checksums may change on a save.
+Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
+
 } // namespace MirethTest
 
 #endif

@@ -1,8 +1,12 @@
 #include "support/fileformats.h"
 
 #include "mireth/asf/asffile.h"
+#include "mireth/flac/flacpicture.h"
 #include "mireth/framework/iostream.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/ogg/xiphcomment.h"
 #include "support/audiodata.h"
 
 namespace MirethTest {
@@ -92,8 +96,58 @@ void readASF(ASF::File *file)
   }
 }
 
+void readPicture(const FLAC::Picture *picture)
+{
+  use(static_cast<unsigned long long>(picture->type() + picture->width() + picture->height() +
+                                      picture->colorDepth() + picture->numColors()));
+  use(picture->mimeType());
+  use(picture->description());
+  use(picture->data());
+}
+
+void readXiphComment(Ogg::XiphComment *comment)
+{
+  if(!comment)
+    return;
+  use(comment->vendorID());
+  use(static_cast<unsigned long long>(comment->fieldCount()));
+  for(const auto &entry : comment->fieldListMap()) {
+    use(entry.first);
+    for(const String &value : entry.second)
+      use(value);
+  }
+  for(const FLAC::Picture *picture : comment->pictureList())
+    readPicture(picture);
+}
+
+// The first packets of an Ogg stream: the codec headers, put together from the pages.
+void readOggPackets(Ogg::File *file)
+{
+  for(unsigned i = 0; i < 3; ++i)
+    use(file->packet(i));
+}
+
+void readVorbis(Vorbis::File *file)
+{
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  if(const Vorbis::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(p->vorbisVersion() + p->bitrateMaximum() +
+                                        p->bitrateNominal() + p->bitrateMinimum()));
+}
+
+void readOpus(Ogg::Opus::File *file)
+{
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  if(const Ogg::Opus::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(p->inputSampleRate() + p->opusVersion()));
+}
+
 } // namespace
 
+// fuzz/CMakeLists.txt makes a fuzz target of every row: each begins a line with four
+// spaces and {"name",
 const std::vector<FileFormat> &fileFormats()
 {
   static const std::vector<FileFormat> formats = {
@@ -101,6 +155,10 @@ const std::vector<FileFormat> &fileFormats()
      &whenOf<MP4::File, readMP4>, &mp4AudioData},
     {"asf", {".wma", ".asf"}, &openAccurate<ASF::File>, &whenOf<ASF::File, readASF>,
      &asfAudioData},
+    {"vorbis", {".ogg", ".oga"}, &openAccurate<Vorbis::File>, &whenOf<Vorbis::File, readVorbis>,
+     &oggAudioData},
+    {"opus", {".opus", ".ogg"}, &openAccurate<Ogg::Opus::File>,
+     &whenOf<Ogg::Opus::File, readOpus>, &oggAudioData},
     {"fileref", {}, &openByContent, nullptr, nullptr},
   };
   return formats;
