@@ -25,13 +25,14 @@ const unsigned changeBytes = 4096;
 // ... and each 4-byte word in this many is set to each of wordValues.
 const unsigned changeWords = 512;
 
-// Under the sanitizers a variant costs about a millisecond, so there each format gets
-// this many variants, shared among its fixtures (MIRETH_SWEEP_FULL=1 runs them all).
-// The size-field variants and the shortest truncations are always run.
+// Each format gets this many variants, shared among its fixtures (MIRETH_SWEEP_FULL=1
+// runs them all): under the sanitizers a variant costs about a millisecond, in an
+// optimised build a few tenths. The size-field variants and the shortest truncations
+// are always run.
 #if defined(__SANITIZE_ADDRESS__)
 const size_t formatBudget = 6000;
 #else
-const size_t formatBudget = 0;  // no limit
+const size_t formatBudget = 12000;
 #endif
 const unsigned alwaysTruncate = 256;
 
