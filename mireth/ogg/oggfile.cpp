@@ -487,11 +487,11 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
   List<Page *> newPages = Page::paginate(
     packets, Page::SinglePagePerGroup, firstHeader->streamSerialNumber(),
     firstHeader->pageSequenceNumber(), firstHeader->firstPacketContinued(),
-    lastHeader->lastPacketCompleted(), false);
+    lastHeader->lastPacketCompleted(), lastHeader->lastPageOfStream());
   newPages.setOwning(true);
 
   // The last new page ends with the same packets as the old last page, so it takes
-  // over its granule position.
+  // over its granule position (and above, its end-of-stream flag).
   if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
     newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
 
