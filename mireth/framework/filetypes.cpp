@@ -3,8 +3,14 @@
 #include "mireth/framework/file.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/mpegfile.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -48,6 +54,8 @@ const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
     row<MPEG::File>("MP3"),
+    row<Vorbis::File>("OGG"),
+    row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
     row<MP4::File>("M4R"),
     row<MP4::File>("M4B"),
@@ -57,6 +65,13 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("M4V"),
     row<ASF::File>("WMA"),
     row<ASF::File>("ASF"),
+    row<Mod::File>("MOD"),
+    row<Mod::File>("MODULE"),
+    row<Mod::File>("NST"),
+    row<Mod::File>("WOW"),
+    row<S3M::File>("S3M"),
+    row<IT::File>("IT"),
+    row<XM::File>("XM"),
   };
   return table;
 }
@@ -65,6 +80,8 @@ const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
     probe<MPEG::File>(),
+    probe<Vorbis::File>(),
+    probe<Ogg::Opus::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
   };
