@@ -506,6 +506,46 @@ TEST(ID3v2Tag, LeavesOutFramesThatCannotBeWritten)
             v4.mid(10, 32));
 }
 
+TEST(ID3v2Tag, Renders22TagsAs24)
+{
+  ReadTag t(tag(2, ID3v2Test::textFrame(2, "TT2", "Title") + textFrame(2, "TYE", "1998") +
+                     frame(2, "PIC", bytes(std::string("\0PNG\3\0\x89PNG", 10))) +
+                     textFrame(2, "TSI", "123") + textFrame(2, "XYZ", "no 2.4 form")));
+  EXPECT_EQ(std::string("TIT2 TDRC APIC TSI XYZ"), ids(t->frameList()));
+
+  const ByteVector data = t->render();
+  EXPECT_EQ(4u, t->header()->majorVersion());
+  const ByteVector frames = textFrame(4, "TIT2", "Title") + textFrame(4, "TDRC", "1998") +
+                            frame(4, "APIC", bytes(std::string("\0image/png\0\3\0\x89PNG", 17)));
+  EXPECT_EQ(frames, data.mid(10, frames.size()));
+  EXPECT_EQ(std::string("TIT2 TDRC APIC"), renderedIDs(data));
+}
+
+TEST(ID3v2Tag, DecodesLatin1TextThroughTheInstalledHandler)
+{
+  // Text that its writer stored in another 8-bit character set.
+  class Shouting : public Latin1StringHandler
+  {
+  public:
+    String parse(const ByteVector &data) const override
+    {
+      return String(data, String::Latin1).upper();
+    }
+  };
+  const Shouting handler;
+
+  const ByteVector data = tag(4, textFrame(4, "TIT2", "quiet"));
+  ID3v2::Tag::setLatin1StringHandler(&handler);
+  EXPECT_EQ(&handler, ID3v2::Tag::latin1StringHandler());
+  const ReadTag loud(data);
+  ID3v2::Tag::setLatin1StringHandler(nullptr);
+  const ReadTag plain(data);
+
+  EXPECT_EQ(String("QUIET"), loud->title());
+  EXPECT_EQ(String("quiet"), plain->title());
+  EXPECT_NE(&handler, ID3v2::Tag::latin1StringHandler());
+}
+
 TEST(ID3v2Tag, RendersWhatItReadByteForByte)
 {
   const ByteVector utf8Title = frame(4, "TIT2", ByteVector('\3') + bytes("T\xc3\xaftle"));
