@@ -1,0 +1,275 @@
+#include "mireth/ape/apeitem.h"
+
+#include "mireth/toolkit/bytevectorlist.h"
+
+#include <utility>
+
+namespace Mireth {
+namespace APE {
+
+namespace {
+
+// Value length, flags and the zero that ends the key.
+constexpr unsigned fixedSize = 9;
+
+constexpr unsigned readOnlyFlag = 1;
+constexpr unsigned typeShift = 1;
+constexpr unsigned typeMask = 0x03;
+
+// The UTF-8 values separated by single zero bytes.
+ByteVector joinValues(const StringList &values)
+{
+  ByteVector joined;
+  for(auto it = values.begin(); it != values.end(); ++it) {
+    if(it != values.begin())
+      joined.append('\0');
+    joined.append(it->data(String::UTF8));
+  }
+  return joined;
+}
+
+} // namespace
+
+class Item::ItemPrivate
+{
+public:
+  String key;
+  ItemTypes type = Text;
+  // Rendering a text item stores its joined values here as well.
+  mutable ByteVector binaryData;
+  StringList values;
+  bool readOnly = false;
+};
+
+Item::Item() :
+  d(std::make_unique<ItemPrivate>())
+{
+}
+
+Item::Item(const String &key, const String &value) :
+  Item()
+{
+  d->key = key;
+  d->values.append(value);
+}
+
+Item::Item(const String &key, const StringList &values) :
+  Item()
+{
+  d->key = key;
+  d->values = values;
+}
+
+Item::Item(const String &key, const ByteVector &value, bool binary) :
+  Item()
+{
+  d->key = key;
+  if(binary) {
+    d->type = Binary;
+    d->binaryData = value;
+  }
+  else {
+    d->values.append(String(value, String::Latin1));
+  }
+}
+
+Item::Item(const Item &item) :
+  d(std::make_unique<ItemPrivate>(*item.d))
+{
+}
+
+Item &Item::operator=(const Item &item)
+{
+  if(&item != this)
+    *d = *item.d;
+  return *this;
+}
+
+Item::~Item() = default;
+
+void Item::swap(Item &item)
+{
+  std::swap(d, item.d);
+}
+
+String Item::key() const
+{
+  return d->key;
+}
+
+void Item::setKey(const String &key)
+{
+  d->key = key;
+}
+
+Item::ItemTypes Item::type() const
+{
+  return d->type;
+}
+
+void Item::setType(ItemTypes type)
+{
+  d->type = type;
+}
+
+bool Item::isReadOnly() const
+{
+  return d->readOnly;
+}
+
+void Item::setReadOnly(bool readOnly)
+{
+  d->readOnly = readOnly;
+}
+
+ByteVector Item::binaryData() const
+{
+  return d->binaryData;
+}
+
+ByteVector Item::value() const
+{
+  return d->binaryData;
+}
+
+void Item::setBinaryData(const ByteVector &data)
+{
+  d->type = Binary;
+  d->binaryData = data;
+  d->values.clear();
+}
+
+StringList Item::values() const
+{
+  return d->values;
+}
+
+StringList Item::toStringList() const
+{
+  return d->values;
+}
+
+String Item::toString() const
+{
+  if(d->type != Text || d->values.isEmpty())
+    return String();
+  return d->values.front();
+}
+
+void Item::setValue(const String &value)
+{
+  d->type = Text;
+  d->values = StringList(value);
+  d->binaryData.clear();
+}
+
+void Item::setValues(const StringList &values)
+{
+  d->type = Text;
+  d->values = values;
+  d->binaryData.clear();
+}
+
+void Item::appendValue(const String &value)
+{
+  d->type = Text;
+  d->values.append(value);
+  d->binaryData.clear();
+}
+
+void Item::appendValues(const StringList &values)
+{
+  d->type = Text;
+  d->values.append(values);
+  d->binaryData.clear();
+}
+
+bool Item::isEmpty() const
+{
+  switch(d->type) {
+  case Text:
+    if(d->values.isEmpty())
+      return true;
+    return d->values.size() == 1 && d->values.front().isEmpty();
+  case Binary:
+  case Locator:
+    return d->binaryData.isEmpty();
+  default:
+    return false;
+  }
+}
+
+int Item::size() const
+{
+  int result = static_cast<int>(d->key.data(String::Latin1).size() + fixedSize);
+  switch(d->type) {
+  case Text:
+    result += static_cast<int>(joinValues(d->values).size());
+    break;
+  case Binary:
+  case Locator:
+    result += static_cast<int>(d->binaryData.size());
+    break;
+  default:
+    break;
+  }
+  return result;
+}
+
+void Item::parse(const ByteVector &data)
+{
+  if(data.size() <= fixedSize + 1)
+    return;
+
+  const int keyEnd = data.find('\0', 8);
+  if(keyEnd < 0)
+    return;
+
+  const unsigned valueLength = data.toUInt(0, false);
+  const unsigned valueOffset = static_cast<unsigned>(keyEnd) + 1;
+  if(valueLength > data.size() - valueOffset)
+    return;
+
+  const unsigned flags = data.toUInt(4, false);
+  d->key = String(data.mid(8, static_cast<unsigned>(keyEnd) - 8), String::Latin1);
+  d->readOnly = (flags & readOnlyFlag) != 0;
+  d->type = static_cast<ItemTypes>((flags >> typeShift) & typeMask);
+
+  const ByteVector value = data.mid(valueOffset, valueLength);
+  if(d->type != Text) {
+    d->binaryData = value;
+    d->values.clear();
+  }
+  else {
+    d->binaryData.clear();
+    d->values = StringList(ByteVectorList::split(value, ByteVector('\0')), String::UTF8);
+  }
+}
+
+ByteVector Item::render() const
+{
+  if(isEmpty())
+    return ByteVector();
+
+  ByteVector value;
+  if(d->type == Text) {
+    value = joinValues(d->values);
+    d->binaryData = value;
+  }
+  else {
+    value = d->binaryData;
+  }
+
+  const unsigned flags = (d->readOnly ? readOnlyFlag : 0) |
+                         (static_cast<unsigned>(d->type) << typeShift);
+
+  ByteVector data = ByteVector::fromUInt(value.size(), false);
+  data.append(ByteVector::fromUInt(flags, false));
+  data.append(d->key.data(String::Latin1));
+  data.append('\0');
+  data.append(value);
+  return data;
+}
+
+} // namespace APE
+} // namespace Mireth

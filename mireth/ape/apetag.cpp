@@ -1,0 +1,403 @@
+#include "mireth/ape/apetag.h"
+
+#include "mireth/ape/apefooter.h"
+#include "mireth/framework/file.h"
+#include "mireth/toolkit/stringlist.h"
+
+#include <utility>
+
+namespace Mireth {
+namespace APE {
+
+namespace {
+
+// The smallest item: value length and flags (8 bytes), a two-byte key and its
+// terminating zero.
+constexpr unsigned minimumItemSize = 11;
+// Value length, flags and the key's terminating zero.
+constexpr unsigned itemFixedSize = 9;
+
+// APE item keys and the property keys they stand for, in the order they are applied.
+const std::pair<const char *, const char *> keyConversions[] = {
+  { "TRACK", "TRACKNUMBER" },
+  { "YEAR", "DATE" },
+  { "ALBUM ARTIST", "ALBUMARTIST" },
+  { "DISC", "DISCNUMBER" },
+  { "MIXARTIST", "REMIXER" },
+  { "MUSICBRAINZ_ALBUMSTATUS", "RELEASESTATUS" },
+  { "MUSICBRAINZ_ALBUMTYPE", "RELEASETYPE" },
+};
+
+// Keys that would make the tag look like the start of another tag or stream.
+const char *const reservedKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
+
+bool isValidKeyByte(unsigned char c)
+{
+  return c >= 0x20 && c <= 0x7E;
+}
+
+// The rules of checkKey() on the raw key bytes of a stored item.
+bool isValidKey(const ByteVector &key)
+{
+  if(key.size() < 2 || key.size() > 255)
+    return false;
+  for(const char c : key) {
+    if(!isValidKeyByte(static_cast<unsigned char>(c)))
+      return false;
+  }
+  const String upper = String(key, String::Latin1).upper();
+  for(const char *reserved : reservedKeys) {
+    if(upper == reserved)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+class Tag::TagPrivate
+{
+public:
+  File *file = nullptr;
+  long footerLocation = -1;
+  Footer footer;
+  ItemListMap itemListMap;
+
+  String text(const char *key) const
+  {
+    const auto it = itemListMap.find(key);
+    if(it == itemListMap.end() || it->second.isEmpty())
+      return String();
+    return it->second.values().toString(" ");
+  }
+
+  unsigned number(const char *key) const
+  {
+    const auto it = itemListMap.find(key);
+    if(it == itemListMap.end() || it->second.isEmpty())
+      return 0;
+    const int value = it->second.toString().toInt();
+    return value > 0 ? static_cast<unsigned>(value) : 0;
+  }
+};
+
+Tag::Tag() :
+  d(std::make_unique<TagPrivate>())
+{
+}
+
+Tag::Tag(File *file, long footerLocation) :
+  Tag()
+{
+  d->file = file;
+  d->footerLocation = footerLocation;
+  read();
+}
+
+Tag::~Tag() = default;
+
+ByteVector Tag::fileIdentifier()
+{
+  return Footer::fileIdentifier();
+}
+
+Footer *Tag::footer() const
+{
+  return &d->footer;
+}
+
+const ItemListMap &Tag::itemListMap() const
+{
+  return d->itemListMap;
+}
+
+void Tag::setItem(const String &key, const Item &item)
+{
+  if(checkKey(key))
+    d->itemListMap.insert(key.upper(), item);
+}
+
+void Tag::addValue(const String &key, const String &value, bool replace)
+{
+  if(replace)
+    removeItem(key);
+  if(value.isEmpty())
+    return;
+
+  const auto it = d->itemListMap.find(key.upper());
+  if(it == d->itemListMap.end() || it->second.type() != Item::Text)
+    setItem(key, Item(key, value));
+  else
+    it->second.appendValue(value);
+}
+
+void Tag::setData(const String &key, const ByteVector &data)
+{
+  removeItem(key);
+  if(!data.isEmpty())
+    setItem(key, Item(key, data, true));
+}
+
+void Tag::removeItem(const String &key)
+{
+  d->itemListMap.erase(key.upper());
+}
+
+bool Tag::checkKey(const String &key)
+{
+  if(key.size() < 2 || key.size() > 255)
+    return false;
+  return isValidKey(key.data(String::UTF8));
+}
+
+String Tag::title() const
+{
+  return d->text("TITLE");
+}
+
+String Tag::artist() const
+{
+  return d->text("ARTIST");
+}
+
+String Tag::album() const
+{
+  return d->text("ALBUM");
+}
+
+String Tag::comment() const
+{
+  return d->text("COMMENT");
+}
+
+String Tag::genre() const
+{
+  return d->text("GENRE");
+}
+
+unsigned Tag::year() const
+{
+  return d->number("YEAR");
+}
+
+unsigned Tag::track() const
+{
+  return d->number("TRACK");
+}
+
+void Tag::setTitle(const String &s)
+{
+  addValue("TITLE", s, true);
+}
+
+void Tag::setArtist(const String &s)
+{
+  addValue("ARTIST", s, true);
+}
+
+void Tag::setAlbum(const String &s)
+{
+  addValue("ALBUM", s, true);
+}
+
+void Tag::setComment(const String &s)
+{
+  addValue("COMMENT", s, true);
+}
+
+void Tag::setGenre(const String &s)
+{
+  addValue("GENRE", s, true);
+}
+
+void Tag::setYear(unsigned year)
+{
+  if(year == 0)
+    removeItem("YEAR");
+  else
+    addValue("YEAR", String::number(static_cast<int>(year)), true);
+}
+
+void Tag::setTrack(unsigned track)
+{
+  if(track == 0)
+    removeItem("TRACK");
+  else
+    addValue("TRACK", String::number(static_cast<int>(track)), true);
+}
+
+bool Tag::isEmpty() const
+{
+  return d->itemListMap.isEmpty();
+}
+
+PropertyMap Tag::properties() const
+{
+  PropertyMap map;
+  for(const auto &entry : d->itemListMap) {
+    const String key = entry.first.upper();
+    if(entry.second.type() != Item::Text || key.isEmpty()) {
+      map.unsupportedData().append(entry.first);
+      continue;
+    }
+    String propertyKey = key;
+    for(const auto &conversion : keyConversions) {
+      if(key == conversion.first) {
+        propertyKey = conversion.second;
+        break;
+      }
+    }
+    map[propertyKey].append(entry.second.values());
+  }
+  return map;
+}
+
+PropertyMap Tag::setProperties(const PropertyMap &origProps)
+{
+  // The map under APE item keys. Its keys are compared upper-cased, as PropertyMap
+  // stores them.
+  PropertyMap properties(origProps);
+  for(const auto &conversion : keyConversions) {
+    if(properties.contains(conversion.second)) {
+      properties[conversion.first].append(properties[conversion.second]);
+      properties.erase(conversion.second);
+    }
+  }
+
+  // Text items without a key in the map go; binary and locator items stay.
+  StringList remove;
+  for(const auto &entry : d->itemListMap) {
+    const String key = entry.first.upper();
+    if(entry.second.type() == Item::Text && !key.isEmpty() && !properties.contains(key))
+      remove.append(entry.first);
+  }
+  for(const auto &key : remove)
+    removeItem(key);
+
+  PropertyMap invalid;
+  for(const auto &entry : properties) {
+    const String &key = entry.first;
+    const StringList &values = entry.second;
+    if(!checkKey(key)) {
+      invalid.insert(key, values);
+      continue;
+    }
+    const auto it = d->itemListMap.find(key.upper());
+    if(it != d->itemListMap.end() && it->second.values() == values)
+      continue;
+    if(values.isEmpty()) {
+      removeItem(key);
+      continue;
+    }
+    auto value = values.begin();
+    addValue(key, *value, true);
+    for(++value; value != values.end(); ++value)
+      addValue(key, *value, false);
+  }
+  return invalid;
+}
+
+void Tag::removeUnsupportedProperties(const StringList &properties)
+{
+  for(const auto &key : properties)
+    removeItem(key);
+}
+
+bool Tag::unionProperties(PropertyMap &properties) const
+{
+  properties = this->properties();
+  return true;
+}
+
+void Tag::unionRemoveUnsupportedProperties(const StringList &properties)
+{
+  removeUnsupportedProperties(properties);
+}
+
+ByteVector Tag::render() const
+{
+  ByteVector items;
+  unsigned itemCount = 0;
+  for(const auto &entry : d->itemListMap) {
+    const ByteVector item = entry.second.render();
+    // An empty item writes no bytes, and so is not counted either.
+    if(item.isEmpty())
+      continue;
+    items.append(item);
+    ++itemCount;
+  }
+
+  d->footer.setItemCount(itemCount);
+  d->footer.setTagSize(items.size() + Footer::size());
+  d->footer.setHeaderPresent(true);
+
+  return d->footer.renderHeader() + items + d->footer.renderFooter();
+}
+
+void Tag::read()
+{
+  File *file = d->file;
+  if(!file || !file->isValid() || d->footerLocation < 0)
+    return;
+
+  file->seek(d->footerLocation);
+  d->footer.setData(file->readBlock(Footer::size()));
+
+  const long tagSize = d->footer.tagSize();
+  const long fileLength = file->length();
+  if(tagSize <= static_cast<long>(Footer::size()) || tagSize > fileLength)
+    return;
+
+  // The items begin tagSize - 32 bytes before the footer, the header (when there is
+  // one) 32 bytes before them. A header that is claimed but missing is taken as absent,
+  // so that the tag's complete size does not reach into the data in front of it.
+  const long itemsLocation = d->footerLocation + static_cast<long>(Footer::size()) - tagSize;
+  if(itemsLocation < 0)
+    return;
+  if(d->footer.headerPresent()) {
+    const long headerLocation = itemsLocation - static_cast<long>(Footer::size());
+    bool found = false;
+    if(headerLocation >= 0) {
+      file->seek(headerLocation);
+      found = file->readBlock(8) == fileIdentifier();
+    }
+    if(!found)
+      d->footer.setHeaderPresent(false);
+  }
+
+  file->seek(itemsLocation);
+  parse(file->readBlock(static_cast<unsigned long>(tagSize) - Footer::size()));
+}
+
+void Tag::parse(const ByteVector &data)
+{
+  const unsigned size = data.size();
+  if(size < minimumItemSize || d->footer.itemCount() == 0)
+    return;
+
+  unsigned pos = 0;
+  for(unsigned i = 0; i < d->footer.itemCount() && pos <= size - minimumItemSize; ++i) {
+    const int keyEnd = data.find('\0', pos + 8);
+    if(keyEnd < 0)
+      break;
+
+    // The whole item (fixed fields, key, terminator and value) must lie in the area.
+    const unsigned keyLength = static_cast<unsigned>(keyEnd) - pos - 8;
+    const unsigned valueLength = data.toUInt(pos, false);
+    const unsigned itemStart = pos;
+    const unsigned valueStart = static_cast<unsigned>(keyEnd) + 1;
+    if(valueStart > size || valueLength > size - valueStart)
+      break;
+    const unsigned itemSize = itemFixedSize + keyLength + valueLength;
+
+    if(isValidKey(data.mid(pos + 8, keyLength))) {
+      Item item;
+      item.parse(data.mid(itemStart, itemSize));
+      d->itemListMap.insert(item.key().upper(), item);
+    }
+    pos += itemSize;
+  }
+}
+
+} // namespace APE
+} // namespace Mireth

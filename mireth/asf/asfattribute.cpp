@@ -1,0 +1,338 @@
+#include "mireth/asf/asfattribute.h"
+
+#include "mireth/asf/asfutils_p.h"
+#include "mireth/toolkit/refcounter.h"
+
+#include <memory>
+#include <utility>
+
+using namespace Mireth;
+
+class ASF::Attribute::AttributePrivate : public RefCounter
+{
+public:
+  int type = UnicodeType;
+  String stringValue;
+  ByteVector byteVectorValue;
+  // The picture of a "WM/Picture" value; null when none is held (most attributes).
+  std::unique_ptr<Picture> pictureValue;
+  unsigned long long numericValue = 0;
+  int stream = 0;
+  int language = 0;
+};
+
+ASF::Attribute::Attribute() : d(new AttributePrivate())
+{
+}
+
+ASF::Attribute::Attribute(const String &value) : d(new AttributePrivate())
+{
+  d->stringValue = value;
+}
+
+ASF::Attribute::Attribute(const ByteVector &value) : d(new AttributePrivate())
+{
+  d->type = BytesType;
+  d->byteVectorValue = value;
+}
+
+ASF::Attribute::Attribute(const Picture &value) : d(new AttributePrivate())
+{
+  d->type = BytesType;
+  d->pictureValue = std::make_unique<Picture>(value);
+}
+
+ASF::Attribute::Attribute(unsigned int value) : d(new AttributePrivate())
+{
+  d->type = DWordType;
+  d->numericValue = value;
+}
+
+ASF::Attribute::Attribute(unsigned long long value) : d(new AttributePrivate())
+{
+  d->type = QWordType;
+  d->numericValue = value;
+}
+
+ASF::Attribute::Attribute(unsigned short value) : d(new AttributePrivate())
+{
+  d->type = WordType;
+  d->numericValue = value;
+}
+
+ASF::Attribute::Attribute(bool value) : d(new AttributePrivate())
+{
+  d->type = BoolType;
+  d->numericValue = value ? 1 : 0;
+}
+
+ASF::Attribute::Attribute(const Attribute &other) : d(other.d)
+{
+  d->ref();
+}
+
+ASF::Attribute &ASF::Attribute::operator=(const Attribute &other)
+{
+  Attribute(other).swap(*this);
+  return *this;
+}
+
+ASF::Attribute::~Attribute()
+{
+  if(d->deref())
+    delete d;
+}
+
+void ASF::Attribute::swap(Attribute &other)
+{
+  std::swap(d, other.d);
+}
+
+int ASF::Attribute::type() const
+{
+  return d->type;
+}
+
+String ASF::Attribute::toString() const
+{
+  return d->stringValue;
+}
+
+ByteVector ASF::Attribute::toByteVector() const
+{
+  if(d->pictureValue && d->pictureValue->isValid())
+    return d->pictureValue->render();
+  return d->byteVectorValue;
+}
+
+bool ASF::Attribute::toBool() const
+{
+  return d->numericValue != 0;
+}
+
+unsigned short ASF::Attribute::toUShort() const
+{
+  return static_cast<unsigned short>(d->numericValue & 0xFFFF);
+}
+
+unsigned int ASF::Attribute::toUInt() const
+{
+  return static_cast<unsigned int>(d->numericValue & 0xFFFFFFFF);
+}
+
+unsigned long long ASF::Attribute::toULongLong() const
+{
+  return d->numericValue;
+}
+
+ASF::Picture ASF::Attribute::toPicture() const
+{
+  return d->pictureValue ? *d->pictureValue : Picture::fromInvalid();
+}
+
+int ASF::Attribute::language() const
+{
+  return d->language;
+}
+
+void ASF::Attribute::setLanguage(int value)
+{
+  d->language = value;
+}
+
+int ASF::Attribute::stream() const
+{
+  return d->stream;
+}
+
+void ASF::Attribute::setStream(int value)
+{
+  d->stream = value;
+}
+
+unsigned long long ASF::Attribute::dataSize() const
+{
+  switch(d->type) {
+  case UnicodeType:
+    return renderedStringSize(d->stringValue);
+  case BytesType:
+    if(d->pictureValue && d->pictureValue->isValid())
+      return d->pictureValue->dataSize();
+    return d->byteVectorValue.size();
+  case BoolType:
+  case DWordType:
+    return 4;
+  case QWordType:
+    return 8;
+  case WordType:
+    return 2;
+  default:
+    // GUIDs, and the raw value of a record with an unknown type code.
+    return d->byteVectorValue.size();
+  }
+}
+
+String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind, bool *ok)
+{
+  if(ok)
+    *ok = false;
+
+  // Every length is checked against the bytes left before it is used, in 64-bit
+  // arithmetic; the record is taken only when it lies completely inside data.
+  const unsigned long long end = data.size();
+  const unsigned long long start = offset;
+  unsigned long long nameStart = 0;
+  unsigned long long nameLength = 0;
+  unsigned long long valueStart = 0;
+  unsigned long long valueLength = 0;
+  int type = UnicodeType;
+  int stream = 0;
+  int language = 0;
+
+  bool fits = false;
+  if(kind == ExtendedContentDescription) {
+    // name length (16), name, data type (16), value length (16), value
+    if(start <= end && end - start >= 2) {
+      nameLength = data.toUShort(static_cast<unsigned>(start), false);
+      nameStart = start + 2;
+      if(end - nameStart >= nameLength + 4) {
+        const unsigned typeOffset = static_cast<unsigned>(nameStart + nameLength);
+        type = data.toUShort(typeOffset, false);
+        valueLength = data.toUShort(typeOffset + 2, false);
+        valueStart = nameStart + nameLength + 4;
+        fits = end - valueStart >= valueLength;
+      }
+    }
+  }
+  else {
+    // language index or reserved (16), stream (16), name length (16), data type (16),
+    // value length (32), name, value
+    if(start <= end && end - start >= 12) {
+      const unsigned at = static_cast<unsigned>(start);
+      if(kind == MetadataLibrary)
+        language = data.toUShort(at, false);
+      stream = data.toUShort(at + 2, false);
+      nameLength = data.toUShort(at + 4, false);
+      type = data.toUShort(at + 6, false);
+      valueLength = data.toUInt(at + 8, false);
+      nameStart = start + 12;
+      valueStart = nameStart + nameLength;
+      fits = valueStart <= end && end - valueStart >= valueLength;
+    }
+  }
+
+  if(!fits) {
+    offset = data.size();
+    return String();
+  }
+  offset = static_cast<unsigned>(valueStart + valueLength);
+
+  const String name = parseString(data.mid(static_cast<unsigned>(nameStart),
+                                           static_cast<unsigned>(nameLength)));
+  const ByteVector value = data.mid(static_cast<unsigned>(valueStart),
+                                    static_cast<unsigned>(valueLength));
+
+  d->type = type;
+  d->stream = stream;
+  d->language = language;
+  d->stringValue = String();
+  d->byteVectorValue = ByteVector();
+  d->pictureValue.reset();
+  d->numericValue = 0;
+
+  // The numbers have fixed widths; a shorter value gives the number of the bytes that
+  // are there, and bytes beyond the width are skipped with the rest of the record.
+  switch(type) {
+  case UnicodeType:
+    d->stringValue = parseString(value);
+    break;
+  case BoolType:
+    if(kind == ExtendedContentDescription)
+      d->numericValue = value.toUInt(0, false) != 0 ? 1 : 0;
+    else
+      d->numericValue = value.toUShort(0, false) != 0 ? 1 : 0;
+    break;
+  case DWordType:
+    d->numericValue = value.toUInt(0, false);
+    break;
+  case QWordType:
+    d->numericValue = static_cast<unsigned long long>(value.toLongLong(0, false));
+    break;
+  case WordType:
+    d->numericValue = value.toUShort(0, false);
+    break;
+  default:
+    // Byte arrays, GUIDs, and values of unknown types, which are kept as read so that
+    // saving writes them back unchanged.
+    d->byteVectorValue = value;
+    break;
+  }
+
+  if(type == BytesType && name == "WM/Picture") {
+    auto picture = std::make_unique<Picture>();
+    picture->parse(value);
+    if(picture->isValid()) {
+      d->pictureValue = std::move(picture);
+      d->byteVectorValue = ByteVector();
+    }
+  }
+
+  if(ok)
+    *ok = true;
+  return name;
+}
+
+ByteVector ASF::Attribute::render(const String &name, int kind) const
+{
+  ByteVector value;
+  switch(d->type) {
+  case UnicodeType:
+    value = renderString(d->stringValue);
+    break;
+  case BoolType:
+    if(kind == ExtendedContentDescription)
+      value = ByteVector::fromUInt(d->numericValue != 0 ? 1 : 0, false);
+    else
+      value = ByteVector::fromShort(d->numericValue != 0 ? 1 : 0, false);
+    break;
+  case DWordType:
+    value = ByteVector::fromUInt(toUInt(), false);
+    break;
+  case QWordType:
+    value = ByteVector::fromLongLong(static_cast<long long>(d->numericValue), false);
+    break;
+  case WordType:
+    value = ByteVector::fromShort(static_cast<short>(toUShort()), false);
+    break;
+  default:
+    value = toByteVector();
+    break;
+  }
+
+  // A record whose name or value is longer than its length field could hold cannot
+  // be written: a truncated length would make every later record unreadable.
+  const unsigned long long nameSize = renderedStringSize(name);
+  const unsigned long long valueLimit =
+    kind == ExtendedContentDescription ? maxWordLength : 0xFFFFFFFFULL;
+  if(nameSize > maxWordLength || value.size() > valueLimit)
+    return ByteVector();
+
+  ByteVector data;
+  if(kind == ExtendedContentDescription) {
+    data.append(ByteVector::fromShort(static_cast<short>(nameSize), false));
+    data.append(renderString(name));
+    data.append(ByteVector::fromShort(static_cast<short>(d->type), false));
+    data.append(ByteVector::fromShort(static_cast<short>(value.size()), false));
+  }
+  else {
+    const int first = kind == MetadataLibrary ? d->language : 0;
+    data.append(ByteVector::fromShort(static_cast<short>(first), false));
+    data.append(ByteVector::fromShort(static_cast<short>(d->stream), false));
+    data.append(ByteVector::fromShort(static_cast<short>(nameSize), false));
+    data.append(ByteVector::fromShort(static_cast<short>(d->type), false));
+    data.append(ByteVector::fromUInt(value.size(), false));
+    data.append(renderString(name));
+  }
+  data.append(value);
+  return data;
+}

@@ -1,0 +1,66 @@
+#ifndef MIRETH_ASF_ASFOBJECT_P_H
+#define MIRETH_ASF_ASFOBJECT_P_H
+
+// The objects of an ASF Header Object. Each is stored as a 16-byte GUID, a 64-bit
+// little-endian size that counts the 24 bytes of GUID and size, and a payload. The
+// objects are parsed from their payload only (a bounded view cut out by the caller),
+// so no object can read into the next one.
+
+#include "mireth/toolkit/bytevector.h"
+
+#include <memory>
+
+namespace Mireth {
+namespace ASF {
+
+class Properties;
+class Tag;
+
+// What the objects read into and render from.
+struct ObjectContext
+{
+  Tag *tag;
+  Properties *properties;
+};
+
+class BaseObject
+{
+public:
+  virtual ~BaseObject();
+
+  virtual ByteVector guid() const = 0;
+
+  // Reads the object from its payload. Returns false only when the payload is so
+  // malformed that the file must be treated as invalid.
+  virtual bool parse(const ByteVector &payload, const ObjectContext &context);
+
+  // The whole object: GUID, size and payload.
+  virtual ByteVector render(const ObjectContext &context);
+
+protected:
+  // The payload as read, or as built by a subclass before it calls render().
+  ByteVector data;
+};
+
+// Where an object lies: directly in the Header Object, or in the Header Extension.
+enum class ObjectLevel { Header, HeaderExtension };
+
+// Creates the object for a GUID that is interpreted at that level, or an object that
+// keeps its payload unchanged for any other GUID.
+std::unique_ptr<BaseObject> createObject(const ByteVector &guid, ObjectLevel level);
+
+// An object the header does not interpret: written back byte for byte.
+class UnknownObject : public BaseObject
+{
+public:
+  explicit UnknownObject(const ByteVector &guid);
+  ByteVector guid() const override;
+
+private:
+  ByteVector objectGuid;
+};
+
+} // namespace ASF
+} // namespace Mireth
+
+#endif

@@ -1,0 +1,356 @@
+#include "mireth/asf/asftag.h"
+
+#include <string>
+
+#include <utility>
+
+using namespace Mireth;
+
+namespace {
+
+// Attribute names and their property keys.
+const char *const keyTable[][2] = {
+  { "WM/AlbumTitle", "ALBUM" },
+  { "WM/AlbumArtist", "ALBUMARTIST" },
+  { "WM/Composer", "COMPOSER" },
+  { "WM/Writer", "LYRICIST" },
+  { "WM/Conductor", "CONDUCTOR" },
+  { "WM/ModifiedBy", "REMIXER" },
+  { "WM/Year", "DATE" },
+  { "WM/OriginalReleaseYear", "ORIGINALDATE" },
+  { "WM/Producer", "PRODUCER" },
+  { "WM/ContentGroupDescription", "WORK" },
+  { "WM/SubTitle", "SUBTITLE" },
+  { "WM/SetSubTitle", "DISCSUBTITLE" },
+  { "WM/TrackNumber", "TRACKNUMBER" },
+  { "WM/PartOfSet", "DISCNUMBER" },
+  { "WM/Genre", "GENRE" },
+  { "WM/BeatsPerMinute", "BPM" },
+  { "WM/Mood", "MOOD" },
+  { "WM/ISRC", "ISRC" },
+  { "WM/Lyrics", "LYRICS" },
+  { "WM/Media", "MEDIA" },
+  { "WM/Publisher", "LABEL" },
+  { "WM/CatalogNo", "CATALOGNUMBER" },
+  { "WM/Barcode", "BARCODE" },
+  { "WM/EncodedBy", "ENCODEDBY" },
+  { "WM/AlbumSortOrder", "ALBUMSORT" },
+  { "WM/AlbumArtistSortOrder", "ALBUMARTISTSORT" },
+  { "WM/ArtistSortOrder", "ARTISTSORT" },
+  { "WM/TitleSortOrder", "TITLESORT" },
+  { "WM/Script", "SCRIPT" },
+  { "WM/Language", "LANGUAGE" },
+  { "WM/ARTISTS", "ARTISTS" },
+  { "ASIN", "ASIN" },
+  { "MusicBrainz/Track Id", "MUSICBRAINZ_TRACKID" },
+  { "MusicBrainz/Artist Id", "MUSICBRAINZ_ARTISTID" },
+  { "MusicBrainz/Album Id", "MUSICBRAINZ_ALBUMID" },
+  { "MusicBrainz/Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID" },
+  { "MusicBrainz/Album Release Country", "RELEASECOUNTRY" },
+  { "MusicBrainz/Album Status", "RELEASESTATUS" },
+  { "MusicBrainz/Album Type", "RELEASETYPE" },
+  { "MusicBrainz/Release Group Id", "MUSICBRAINZ_RELEASEGROUPID" },
+  { "MusicBrainz/Release Track Id", "MUSICBRAINZ_RELEASETRACKID" },
+  { "MusicBrainz/Work Id", "MUSICBRAINZ_WORKID" },
+  { "MusicIP/PUID", "MUSICIP_PUID" },
+  { "Acoustid/Id", "ACOUSTID_ID" },
+  { "Acoustid/Fingerprint", "ACOUSTID_FINGERPRINT" },
+};
+
+// The property key of an attribute name; empty when it has none.
+String keyForName(const String &name)
+{
+  for(const auto &entry : keyTable) {
+    if(name == entry[0])
+      return String(entry[1], String::Latin1);
+  }
+  return String();
+}
+
+// The attribute name of a property key; empty when it has none. The reverse table is
+// built on first use.
+String nameForKey(const String &key)
+{
+  static const Map<String, String> reverseTable = [] {
+    Map<String, String> table;
+    for(const auto &entry : keyTable)
+      table.insert(String(entry[1], String::Latin1), String(entry[0], String::Latin1));
+    return table;
+  }();
+  const auto it = reverseTable.find(key);
+  return it != reverseTable.end() ? it->second : String();
+}
+
+// A text number as the unsigned value of a field; text that is not a positive number
+// gives 0.
+unsigned int textToNumber(const String &text)
+{
+  const int value = text.toInt();
+  return value > 0 ? static_cast<unsigned int>(value) : 0;
+}
+
+} // namespace
+
+class ASF::Tag::TagPrivate
+{
+public:
+  String title;
+  String artist;
+  String copyright;
+  String comment;
+  String rating;
+  AttributeListMap attributeListMap;
+
+  // The first value under name, or null when there is none.
+  const Attribute *first(const String &name) const
+  {
+    const auto it = attributeListMap.find(name);
+    if(it == attributeListMap.end() || it->second.isEmpty())
+      return nullptr;
+    return &it->second.front();
+  }
+};
+
+ASF::Tag::Tag() : d(new TagPrivate())
+{
+}
+
+ASF::Tag::~Tag()
+{
+  delete d;
+}
+
+String ASF::Tag::title() const
+{
+  return d->title;
+}
+
+String ASF::Tag::artist() const
+{
+  return d->artist;
+}
+
+String ASF::Tag::album() const
+{
+  const Attribute *value = d->first("WM/AlbumTitle");
+  return value ? value->toString() : String();
+}
+
+String ASF::Tag::comment() const
+{
+  return d->comment;
+}
+
+String ASF::Tag::genre() const
+{
+  const Attribute *value = d->first("WM/Genre");
+  return value ? value->toString() : String();
+}
+
+String ASF::Tag::rating() const
+{
+  return d->rating;
+}
+
+String ASF::Tag::copyright() const
+{
+  return d->copyright;
+}
+
+unsigned int ASF::Tag::year() const
+{
+  const Attribute *value = d->first("WM/Year");
+  return value ? textToNumber(value->toString()) : 0;
+}
+
+unsigned int ASF::Tag::track() const
+{
+  if(const Attribute *value = d->first("WM/TrackNumber")) {
+    if(value->type() == Attribute::DWordType)
+      return value->toUInt();
+    return textToNumber(value->toString());
+  }
+  if(const Attribute *value = d->first("WM/Track"))
+    return value->toUInt();
+  return 0;
+}
+
+void ASF::Tag::setTitle(const String &value)
+{
+  d->title = value;
+}
+
+void ASF::Tag::setArtist(const String &value)
+{
+  d->artist = value;
+}
+
+void ASF::Tag::setCopyright(const String &value)
+{
+  d->copyright = value;
+}
+
+void ASF::Tag::setComment(const String &value)
+{
+  d->comment = value;
+}
+
+void ASF::Tag::setRating(const String &value)
+{
+  d->rating = value;
+}
+
+void ASF::Tag::setAlbum(const String &value)
+{
+  setAttribute("WM/AlbumTitle", Attribute(value));
+}
+
+void ASF::Tag::setGenre(const String &value)
+{
+  setAttribute("WM/Genre", Attribute(value));
+}
+
+void ASF::Tag::setYear(unsigned int value)
+{
+  setAttribute("WM/Year", Attribute(String::number(static_cast<int>(value))));
+}
+
+void ASF::Tag::setTrack(unsigned int value)
+{
+  setAttribute("WM/TrackNumber", Attribute(String::number(static_cast<int>(value))));
+}
+
+bool ASF::Tag::isEmpty() const
+{
+  return Mireth::Tag::isEmpty() && d->copyright.isEmpty() && d->rating.isEmpty() &&
+         d->attributeListMap.isEmpty();
+}
+
+ASF::AttributeListMap &ASF::Tag::attributeListMap()
+{
+  return d->attributeListMap;
+}
+
+const ASF::AttributeListMap &ASF::Tag::attributeListMap() const
+{
+  return d->attributeListMap;
+}
+
+bool ASF::Tag::contains(const String &name) const
+{
+  return d->attributeListMap.contains(name);
+}
+
+ASF::AttributeList ASF::Tag::attribute(const String &name) const
+{
+  const auto it = d->attributeListMap.find(name);
+  return it != d->attributeListMap.end() ? it->second : AttributeList();
+}
+
+void ASF::Tag::setAttribute(const String &name, const Attribute &attribute)
+{
+  AttributeList values;
+  values.append(attribute);
+  d->attributeListMap.insert(name, values);
+}
+
+void ASF::Tag::setAttribute(const String &name, const AttributeList &values)
+{
+  d->attributeListMap.insert(name, values);
+}
+
+void ASF::Tag::addAttribute(const String &name, const Attribute &attribute)
+{
+  d->attributeListMap[name].append(attribute);
+}
+
+void ASF::Tag::removeItem(const String &name)
+{
+  d->attributeListMap.erase(name);
+}
+
+PropertyMap ASF::Tag::properties() const
+{
+  PropertyMap map;
+  if(!d->title.isEmpty())
+    map.insert("TITLE", d->title);
+  if(!d->artist.isEmpty())
+    map.insert("ARTIST", d->artist);
+  if(!d->copyright.isEmpty())
+    map.insert("COPYRIGHT", d->copyright);
+  if(!d->comment.isEmpty())
+    map.insert("COMMENT", d->comment);
+
+  for(const auto &entry : d->attributeListMap) {
+    const String key = keyForName(entry.first);
+    if(key.isEmpty()) {
+      map.unsupportedData().append(entry.first);
+      continue;
+    }
+    for(const auto &value : entry.second) {
+      // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
+      // their decimal value: an empty text would lose the number on the next save of
+      // the property map.
+      switch(value.type()) {
+      case Attribute::BoolType:
+      case Attribute::DWordType:
+      case Attribute::QWordType:
+      case Attribute::WordType:
+        map.insert(key, String(std::to_string(value.toULongLong())));
+        break;
+      default:
+        map.insert(key, value.toString());
+      }
+    }
+  }
+  return map;
+}
+
+void ASF::Tag::removeUnsupportedProperties(const StringList &names)
+{
+  for(const auto &name : names)
+    d->attributeListMap.erase(name);
+}
+
+PropertyMap ASF::Tag::setProperties(const PropertyMap &map)
+{
+  const PropertyMap original = properties();
+  for(const auto &entry : original) {
+    const auto it = map.find(entry.first);
+    if(it != map.end() && !it->second.isEmpty())
+      continue;
+    if(entry.first == "TITLE")
+      d->title.clear();
+    else if(entry.first == "ARTIST")
+      d->artist.clear();
+    else if(entry.first == "COMMENT")
+      d->comment.clear();
+    else if(entry.first == "COPYRIGHT")
+      d->copyright.clear();
+    else
+      d->attributeListMap.erase(nameForKey(entry.first));
+  }
+
+  PropertyMap ignored;
+  for(const auto &entry : map) {
+    const String name = nameForKey(entry.first);
+    if(name.isEmpty()) {
+      const String joined = entry.second.toString(" ");
+      if(entry.first == "TITLE")
+        d->title = joined;
+      else if(entry.first == "ARTIST")
+        d->artist = joined;
+      else if(entry.first == "COMMENT")
+        d->comment = joined;
+      else if(entry.first == "COPYRIGHT")
+        d->copyright = joined;
+      else
+        ignored.insert(entry.first, entry.second);
+      continue;
+    }
+    d->attributeListMap.erase(name);
+    for(const auto &value : entry.second)
+      addAttribute(name, Attribute(value));
+  }
+  return ignored;
+}

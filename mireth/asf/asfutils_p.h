@@ -1,0 +1,49 @@
+#ifndef MIRETH_ASF_ASFUTILS_P_H
+#define MIRETH_ASF_ASFUTILS_P_H
+
+// Pieces shared by the ASF classes: the object identifiers and the UTF-16LE text
+// fields of header objects and attribute records.
+
+#include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/string.h"
+
+namespace Mireth {
+namespace ASF {
+
+// The 16-byte object identifiers as they are stored in the file.
+namespace Guid {
+extern const ByteVector header;
+extern const ByteVector filePropertiesObject;
+extern const ByteVector streamPropertiesObject;
+extern const ByteVector contentDescriptionObject;
+extern const ByteVector extendedContentDescriptionObject;
+extern const ByteVector headerExtensionObject;
+extern const ByteVector metadataObject;
+extern const ByteVector metadataLibraryObject;
+extern const ByteVector codecListObject;
+extern const ByteVector contentEncryptionObject;
+extern const ByteVector extendedContentEncryptionObject;
+extern const ByteVector advancedContentEncryptionObject;
+extern const ByteVector headerExtensionReserved;
+} // namespace Guid
+
+// The largest byte count of a field whose length is stored in 16 bits.
+constexpr unsigned maxWordLength = 0xFFFF;
+
+// A text field: trailing zero code units are dropped (while more than one byte is
+// left), the rest is decoded as UTF-16LE.
+String parseString(const ByteVector &bytes);
+
+// A text field as written: UTF-16LE followed by a zero code unit.
+ByteVector renderString(const String &text);
+
+// Byte count of renderString(text), computed without rendering.
+inline unsigned long long renderedStringSize(const String &text)
+{
+  return 2ULL * text.size() + 2;
+}
+
+} // namespace ASF
+} // namespace Mireth
+
+#endif

@@ -1,0 +1,75 @@
+#include "mireth/framework/filetypes_p.h"
+
+#include "mireth/framework/file.h"
+#include "mireth/asf/asffile.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
+#include "mireth/mp4/mp4file.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
+
+namespace Mireth {
+namespace FileTypes {
+
+namespace {
+
+template <class T>
+File *openStream(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
+{
+  return new T(stream, readProperties, style);
+}
+
+template <class T>
+File *openName(const char *fileName, bool readProperties, AudioProperties::ReadStyle style)
+{
+  return new T(fileName, readProperties, style);
+}
+
+template <class T>
+ExtensionRow row(const char *extension)
+{
+  return ExtensionRow{extension, &openStream<T>, &openName<T>};
+}
+
+template <class T>
+ContentRow probe()
+{
+  return ContentRow{&T::isSupported, &openStream<T>};
+}
+
+} // namespace
+
+const std::vector<ExtensionRow> &extensionTable()
+{
+  static const std::vector<ExtensionRow> table = {
+    row<MP4::File>("M4A"),
+    row<MP4::File>("M4R"),
+    row<MP4::File>("M4B"),
+    row<MP4::File>("M4P"),
+    row<MP4::File>("MP4"),
+    row<MP4::File>("3G2"),
+    row<MP4::File>("M4V"),
+    row<ASF::File>("WMA"),
+    row<ASF::File>("ASF"),
+    row<Mod::File>("MOD"),
+    row<Mod::File>("MODULE"),
+    row<Mod::File>("NST"),
+    row<Mod::File>("WOW"),
+    row<S3M::File>("S3M"),
+    row<IT::File>("IT"),
+    row<XM::File>("XM"),
+  };
+  return table;
+}
+
+const std::vector<ContentRow> &contentTable()
+{
+  static const std::vector<ContentRow> table = {
+    probe<MP4::File>(),
+    probe<ASF::File>(),
+  };
+  return table;
+}
+
+} // namespace FileTypes
+} // namespace Mireth

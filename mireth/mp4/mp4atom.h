@@ -1,0 +1,74 @@
+#ifndef MIRETH_MP4_MP4ATOM_H
+#define MIRETH_MP4_MP4ATOM_H
+
+#include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/list.h"
+#include "mireth/toolkit/mirethglobal.h"
+
+namespace Mireth {
+
+class File;
+
+namespace MP4 {
+
+class Atom;
+typedef List<Atom *> AtomList;
+
+// One node of the atom tree of an MP4 file: where the atom is, how long it is, its
+// four-byte type and, for the container types in `containers`, its children. Nothing of
+// the payload is kept. The fields are public; the tag and the properties read them.
+//
+// An atom that could not be read has length 0; MP4::File treats such an atom anywhere in
+// the tree as making the file invalid. Reading stops at the first such atom: a short
+// header, a size field of 2 to 7, a 64-bit size that does not fit the file offsets, a
+// child that runs past the end of its parent, or containers nested deeper than
+// maxDepth levels.
+class MIRETH_EXPORT Atom
+{
+public:
+  // Reads one atom at the file's current position (and the subtree of a container),
+  // leaving the file positioned after it. On failure the atom has length 0 and the file
+  // is positioned at its end.
+  explicit Atom(File *file);
+  ~Atom();
+
+  Atom(const Atom &) = delete;
+  Atom &operator=(const Atom &) = delete;
+
+  // Descends by names: the first child named name1, then its first child named name2,
+  // and so on; trailing names may be null. A null name1 gives this atom; null when a
+  // name is missing. Only the first child of a name is followed.
+  Atom *find(const char *name1, const char *name2 = nullptr, const char *name3 = nullptr,
+             const char *name4 = nullptr);
+
+  // The children named `name` in file order; with `recursive`, a depth-first pre-order
+  // list of all matching descendants. The list points into the tree and owns nothing.
+  AtomList findall(const char *name, bool recursive = false);
+
+  // Appends this atom to `path`, then follows the first child named name1, ... as find()
+  // does, appending each. True when every non-null name was found; on false the atoms
+  // appended so far stay in `path`.
+  bool path(AtomList &path, const char *name1, const char *name2 = nullptr,
+            const char *name3 = nullptr);
+
+  long offset;       // file position of the header's first byte
+  long length;       // whole size, header included; 0 for an atom that could not be read
+  ByteVector name;   // the four type bytes as stored
+  AtomList children; // owned (auto-delete); empty for every atom that is not a container
+
+  // The eleven container types whose children are read.
+  static const char *const containers[11];
+
+  // Containers nested deeper than this make the atom (and so the file) invalid.
+  static constexpr int maxDepth = 64;
+
+private:
+  friend class Atoms;
+  Atom(File *file, long fileLength, long parentEnd, int depth);
+  void read(File *file, long fileLength, long parentEnd, int depth);
+};
+
+} // namespace MP4
+} // namespace Mireth
+
+#endif

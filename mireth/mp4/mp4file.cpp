@@ -1,0 +1,134 @@
+#include "mireth/mp4/mp4file.h"
+
+#include "mireth/framework/tagutils.h"
+
+using namespace Mireth;
+
+class MP4::File::FilePrivate
+{
+public:
+  ~FilePrivate()
+  {
+    delete tag;
+    delete properties;
+    delete atoms;
+  }
+
+  Tag *tag = nullptr;
+  Atoms *atoms = nullptr;
+  Properties *properties = nullptr;
+};
+
+namespace {
+
+bool treeIsSound(const MP4::AtomList &atoms)
+{
+  for(const MP4::Atom *atom : atoms) {
+    if(atom->length == 0 || !treeIsSound(atom->children))
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+MP4::File::File(const char *fileName, bool readProperties, AudioProperties::ReadStyle) :
+  Mireth::File(fileName),
+  d(new FilePrivate())
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+MP4::File::File(IOStream *stream, bool readProperties, AudioProperties::ReadStyle) :
+  Mireth::File(stream),
+  d(new FilePrivate())
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+MP4::File::~File()
+{
+  delete d;
+}
+
+void MP4::File::read(bool readProperties)
+{
+  if(!isValid())
+    return;
+
+  d->atoms = new Atoms(this);
+  if(!treeIsSound(d->atoms->atoms) || !d->atoms->find("moov")) {
+    setValid(false);
+    return;
+  }
+
+  d->tag = new Tag(this, d->atoms);
+  if(readProperties)
+    d->properties = new Properties(this, d->atoms, AudioProperties::Average);
+}
+
+MP4::Tag *MP4::File::tag() const
+{
+  return d->tag;
+}
+
+MP4::Properties *MP4::File::audioProperties() const
+{
+  return d->properties;
+}
+
+PropertyMap MP4::File::properties() const
+{
+  return d->tag ? d->tag->properties() : PropertyMap();
+}
+
+void MP4::File::removeUnsupportedProperties(const StringList &properties)
+{
+  if(d->tag)
+    d->tag->removeUnsupportedProperties(properties);
+}
+
+PropertyMap MP4::File::setProperties(const PropertyMap &properties)
+{
+  return d->tag ? d->tag->setProperties(properties) : properties;
+}
+
+bool MP4::File::save()
+{
+  if(readOnly() || !isValid())
+    return false;
+  return finishWrite(d->tag->save());
+}
+
+bool MP4::File::strip(int tags)
+{
+  if(readOnly() || !isValid())
+    return false;
+  if(!(tags & MP4))
+    return true;
+  return finishWrite(d->tag->strip());
+}
+
+bool MP4::File::finishWrite(bool written)
+{
+  // The tag read the atom tree again after writing; a tree that no longer reads
+  // cleanly (a failed write) leaves the file invalid for further saves.
+  if(!treeIsSound(d->atoms->atoms) || !d->atoms->find("moov")) {
+    setValid(false);
+    return false;
+  }
+  return written;
+}
+
+bool MP4::File::hasMP4Tag() const
+{
+  return d->atoms && d->atoms->find("moov", "udta", "meta", "ilst");
+}
+
+bool MP4::File::isSupported(IOStream *stream)
+{
+  const ByteVector header = Utils::readHeader(stream, 8, false, nullptr);
+  return header.containsAt("ftyp", 4);
+}

@@ -1,0 +1,25 @@
+#ifndef MIRETH_RIFF_RIFFUTILS_P_H
+#define MIRETH_RIFF_RIFFUTILS_P_H
+
+#include "mireth/toolkit/bytevector.h"
+
+namespace Mireth {
+namespace RIFF {
+
+// Chunk identifiers (and the field identifiers of INFO lists) are four characters
+// from 0x20 to 0x7F.
+inline bool isValidChunkName(const ByteVector &name)
+{
+  if(name.size() != 4)
+    return false;
+  for(char c : name) {
+    if(static_cast<signed char>(c) < 32)
+      return false;
+  }
+  return true;
+}
+
+} // namespace RIFF
+} // namespace Mireth
+
+#endif

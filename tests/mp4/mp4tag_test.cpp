@@ -1,0 +1,208 @@
+#include "mireth/framework/bytevectorstream.h"
+#include "mireth/id3/v1/id3v1genres.h"
+#include "mireth/mp4/mp4file.h"
+#include "mireth/mp4/mp4tag.h"
+#include "mp4/mp4builders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Mireth;
+using namespace MP4Test;
+
+namespace {
+
+const ByteVector nam("\xa9" "nam");
+const ByteVector art("\xa9" "ART");
+const ByteVector alb("\xa9" "alb");
+
+ByteVector text(const ByteVector &name, const char *value)
+{
+  return atom(name, data(1, ByteVector(value)));
+}
+
+ByteVector withIlst(const ByteVector &ilst, bool moovFirst = true)
+{
+  Layout l;
+  l.ilst = ilst;
+  l.moovFirst = moovFirst;
+  return buildFile(l).bytes;
+}
+
+std::string propertiesOf(const ByteVector &ilst)
+{
+  Opened f(withIlst(ilst));
+  EXPECT_TRUE(f.file.isValid());
+  return f.file.tag() ? show(f.file.tag()->properties()) : "invalid";
+}
+
+} // namespace
+
+TEST(MP4Tag, ReadsItemsByKind)
+{
+  const std::string genre17 = ID3v1::genre(16).to8Bit(true);
+  struct Case {
+    const char *what;
+    ByteVector ilst;
+    std::string expected;
+  };
+  const Case cases[] = {
+    {"first of two equal names wins", text(nam, "One") + text(nam, "Two"), "TITLE=One;"},
+    {"text needs type 1", atom(nam, data(0, ByteVector("x"))), ""},
+    {"purl takes any type", atom("purl", data(0, ByteVector("http://x"))), "PODCASTURL=http://x;"},
+    {"several data atoms", atom(art, data(1, ByteVector("A")) + data(1, ByteVector("B"))), "ARTIST=A|B;"},
+    {"a data atom under 16 bytes ends the walk",
+     atom(art, data(1, ByteVector("A")) + atom("data", u32(1)) + data(1, ByteVector("B"))), "ARTIST=A;"},
+    {"a value running past the item is clipped", atom(alb, u32(100) + ByteVector("data") + u32(1) + u32(0) +
+                                                         ByteVector("xyz")), "ALBUM=xyz;"},
+    {"pairs", atom("trkn", data(0, zeros(2) + ByteVector::fromShort(3, true) +
+                                      ByteVector::fromShort(12, true) + zeros(2))) +
+                  atom("disk", data(0, zeros(2) + ByteVector::fromShort(1, true) + zeros(2))),
+     "DISCNUMBER=1;TRACKNUMBER=3/12;"},
+    {"numbers and flags", atom("cpil", data(21, ByteVector(1, '\1'))) +
+                              atom("tmpo", data(21, ByteVector::fromShort(120, true))) +
+                              atom("tves", data(21, u32(7))) + atom("pgap", data(21, ByteVector())),
+     "BPM=120;COMPILATION=1;GAPLESSPLAYBACK=0;TVEPISODE=7;"},
+    {"gnre becomes a genre name", atom("gnre", data(0, ByteVector::fromShort(17, true))),
+     "GENRE=" + genre17 + ";"},
+    {"gnre 0 is nothing", atom("gnre", data(0, ByteVector::fromShort(0, true))), ""},
+    {"freeform with text and binary values is text",
+     freeform("com.apple.iTunes", "LABEL", data(1, ByteVector("L1")) + data(0, ByteVector("L2"))),
+     "LABEL=L1|L2;"},
+    {"freeform without data is nothing", freeform("com.apple.iTunes", "LABEL", ByteVector()), ""},
+    {"unmapped items are listed", text("abcd", "x") + atom("covr", data(13, ByteVector("\xff\xd8"))),
+     "unsupported=abcd|covr"},
+  };
+  for(const Case &c : cases)
+    EXPECT_EQ(propertiesOf(c.ilst), c.expected) << c.what;
+}
+
+TEST(MP4Tag, ReadsCoversAndBinaryFreeform)
+{
+  Opened f(withIlst(atom("covr", data(13, ByteVector("jpeg")) + data(1, ByteVector("skip")) +
+                                     data(14, ByteVector("png")) + data(0, ByteVector("raw"))) +
+                    freeform("org.example", "blob", data(0, ByteVector("\x00\x01", 2)))));
+  MP4::Tag *tag = f.file.tag();
+  ASSERT_TRUE(tag);
+  const MP4::CoverArtList covers = tag->item("covr").toCoverArtList();
+  ASSERT_EQ(covers.size(), 3u);
+  EXPECT_EQ(covers[0].format(), MP4::CoverArt::JPEG);
+  EXPECT_EQ(covers[0].data(), ByteVector("jpeg"));
+  EXPECT_EQ(covers[1].format(), MP4::CoverArt::PNG);
+  EXPECT_EQ(static_cast<unsigned>(covers[2].format()), 0u);
+
+  const MP4::Item blob = tag->item("----:org.example:blob");
+  ASSERT_TRUE(blob.isValid());
+  EXPECT_EQ(blob.atomDataType(), MP4::TypeImplicit);
+  ASSERT_EQ(blob.toByteVectorList().size(), 1u);
+  EXPECT_EQ(blob.toByteVectorList().front(), ByteVector("\x00\x01", 2));
+
+  EXPECT_FALSE(tag->item("xyz").isValid());
+  EXPECT_FALSE(tag->contains("xyz"));
+}
+
+TEST(MP4Tag, BasicFields)
+{
+  MP4::Tag tag;
+  EXPECT_TRUE(tag.isEmpty());
+  tag.setTitle("T");
+  tag.setArtist("A");
+  tag.setYear(2001);
+  tag.setTrack(7);
+  EXPECT_EQ(tag.title(), "T");
+  EXPECT_EQ(tag.year(), 2001u);
+  EXPECT_EQ(tag.track(), 7u);
+  EXPECT_EQ(tag.item("trkn").toIntPair().second, 0);
+  EXPECT_EQ(show(tag.properties()), "ARTIST=A;DATE=2001;TITLE=T;TRACKNUMBER=7;");
+
+  tag.setItem("\xa9" "ART", MP4::Item(StringList{"A", "B"}));
+  EXPECT_EQ(tag.artist(), "A, B");
+  tag.setTitle("");
+  tag.setYear(0);
+  tag.setTrack(0);
+  tag.setArtist("");
+  EXPECT_TRUE(tag.isEmpty());
+  EXPECT_FALSE(tag.save());   // no file
+}
+
+TEST(MP4Tag, SetProperties)
+{
+  MP4::Tag tag;
+  tag.setItem("\xa9" "cmt", MP4::Item(StringList(String("old"))));
+  PropertyMap map;
+  map.insert("TRACKNUMBER", StringList(String("5/12")));
+  map.insert("DISCNUMBER", StringList(String("2")));
+  map.insert("COMPILATION", StringList(String("1")));
+  map.insert("BPM", StringList(String("99")));
+  map.insert("TITLE", StringList{"x", "y"});
+  map.insert("MUSICBRAINZ_TRACKID", StringList(String("abc")));
+  map.insert("NOSUCHKEY", StringList(String("v")));
+  map.insert("ARTIST", StringList());
+
+  const PropertyMap rejected = tag.setProperties(map);
+  EXPECT_EQ(show(rejected), "NOSUCHKEY=v;");
+  EXPECT_FALSE(tag.contains("\xa9" "cmt"));   // not in the map: removed
+  EXPECT_FALSE(tag.contains("\xa9" "ART"));   // empty value list: not stored
+  EXPECT_EQ(tag.item("trkn").toIntPair().first, 5);
+  EXPECT_EQ(tag.item("trkn").toIntPair().second, 12);
+  EXPECT_EQ(show(tag.properties()),
+            "BPM=99;COMPILATION=1;DISCNUMBER=2;MUSICBRAINZ_TRACKID=abc;TITLE=x|y;TRACKNUMBER=5/12;");
+
+  tag.removeUnsupportedProperties(StringList(String("----:com.apple.iTunes:MusicBrainz Track Id")));
+  EXPECT_FALSE(tag.contains("----:com.apple.iTunes:MusicBrainz Track Id"));
+}
+
+TEST(MP4Tag, RendersItemsByKind)
+{
+  Opened f(withIlst(ByteVector()));
+  MP4::Tag *tag = f.file.tag();
+  ASSERT_TRUE(tag);
+  tag->setItem("trkn", MP4::Item(5, 12));
+  tag->setItem("disk", MP4::Item(1, 2));
+  tag->setItem("cpil", MP4::Item(true));
+  tag->setItem("tmpo", MP4::Item(300));
+  tag->setItem("tvsn", MP4::Item(4u));
+  tag->setItem("plID", MP4::Item(1234567890123LL));
+  tag->setItem("stik", MP4::Item(static_cast<unsigned char>(9)));
+  tag->setItem("purl", MP4::Item(StringList(String("u"))));
+  tag->setItem("gnre", MP4::Item(StringList(String("g"))));
+  tag->setItem("abc", MP4::Item(StringList(String("dropped"))));
+  tag->setItem("----:a:b:c", MP4::Item(StringList(String("dropped too"))));
+  tag->setItem("----:org.example:text", MP4::Item(StringList(String("t"))));
+  MP4::Item binary(ByteVectorList{ByteVector("\x01\x02")});
+  binary.setAtomDataType(static_cast<MP4::AtomDataType>(7));
+  tag->setItem("----:org.example:bin", binary);
+  tag->setItem("covr", MP4::Item(MP4::CoverArtList{MP4::CoverArt(MP4::CoverArt::PNG, ByteVector("p"))}));
+  ASSERT_TRUE(f.file.save());
+
+  const ByteVector bytes = f.bytes();
+  const ByteVector expected[] = {
+    atom("trkn", data(0, ByteVector("\0\0\0\x05\0\x0c\0\0", 8))),
+    atom("disk", data(0, ByteVector("\0\0\0\x01\0\x02", 6))),
+    atom("cpil", data(21, ByteVector(1, '\1'))),
+    atom("tmpo", data(21, ByteVector::fromShort(300, true))),
+    atom("tvsn", data(21, u32(4))),
+    atom("plID", data(21, u64(1234567890123ULL))),
+    atom("stik", data(21, ByteVector(1, '\x09'))),
+    atom("purl", data(0, ByteVector("u"))),
+    atom("gnre", data(1, ByteVector("g"))),
+    freeform("org.example", "text", data(1, ByteVector("t"))),
+    freeform("org.example", "bin", data(7, ByteVector("\x01\x02"))),
+    atom("covr", data(14, ByteVector("p"))),
+  };
+  for(const ByteVector &e : expected)
+    EXPECT_GE(bytes.find(e), 0) << e.toHex();
+  EXPECT_EQ(bytes.find("dropped"), -1);
+
+  // Read back, the items are what was set.
+  Opened again(bytes);
+  MP4::Tag *t = again.file.tag();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->itemMap().size(), 12u);
+  EXPECT_EQ(t->item("plID").toLongLong(), 1234567890123LL);
+  EXPECT_EQ(t->item("stik").toByte(), 9);
+  EXPECT_EQ(t->item("tmpo").toInt(), 300);
+  EXPECT_EQ(t->item("----:org.example:bin").atomDataType(), static_cast<MP4::AtomDataType>(7));
+}
