@@ -3,10 +3,14 @@
 #include "mireth/asf/asffile.h"
 #include "mireth/flac/flacpicture.h"
 #include "mireth/framework/iostream.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 #include "support/audiodata.h"
 
 namespace MirethTest {
@@ -144,7 +148,74 @@ void readOpus(Ogg::Opus::File *file)
     use(static_cast<unsigned long long>(p->inputSampleRate() + p->opusVersion()));
 }
 
+void readModTag(const Mod::Tag *tag)
+{
+  if(tag)
+    use(tag->trackerName());
+}
+
+void readMod(Mod::File *file)
+{
+  readModTag(file->tag());
+  if(const Mod::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(p->instrumentCount() + p->lengthInPatterns()));
+}
+
+void readS3M(S3M::File *file)
+{
+  readModTag(file->tag());
+  if(const S3M::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(
+      p->lengthInPatterns() + p->stereo() + p->sampleCount() + p->patternCount() + p->flags() +
+      p->trackerVersion() + p->fileFormatVersion() + p->globalVolume() + p->masterVolume() +
+      p->tempo() + p->bpmSpeed()));
+}
+
+void readIT(IT::File *file)
+{
+  readModTag(file->tag());
+  if(const IT::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(
+      p->lengthInPatterns() + p->instrumentCount() + p->sampleCount() + p->patternCount() +
+      p->version() + p->compatibleVersion() + p->flags() + p->special() + p->globalVolume() +
+      p->mixVolume() + p->tempo() + p->bpmSpeed() + p->panningSeparation() +
+      p->pitchWheelDepth() + p->stereo()));
+}
+
+void readXM(XM::File *file)
+{
+  readModTag(file->tag());
+  if(const XM::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(
+      p->lengthInPatterns() + p->version() + p->restartPosition() + p->patternCount() +
+      p->instrumentCount() + p->sampleCount() + p->flags() + p->tempo() + p->bpmSpeed()));
+}
+
+// Module texts are short Latin-1 fields of a fixed size: a value that fits. (The
+// comment is not written: it is read back as the sample names joined by line breaks,
+// including the empty ones.)
+PropertyMap moduleValues()
+{
+  PropertyMap map;
+  map.replace("TITLE", StringList(String("Saved title")));
+  return map;
+}
+
 } // namespace
+
+PropertyMap growingProperties()
+{
+  PropertyMap map;
+  map.replace("TITLE", StringList(String("Saved title \xE2\x99\xAB", String::UTF8)));
+  map.replace("ARTIST", StringList(String("Saved artist")));
+  map.replace("COMMENT", StringList(String(std::string(20000, 'c'))));
+  return map;
+}
+
+PropertyMap editValuesOf(const FileFormat &format)
+{
+  return format.editValues ? format.editValues() : growingProperties();
+}
 
 // fuzz/CMakeLists.txt makes a fuzz target of every row: each begins a line with four
 // spaces and {"name",
@@ -159,6 +230,14 @@ const std::vector<FileFormat> &fileFormats()
      &oggAudioData},
     {"opus", {".opus", ".ogg"}, &openAccurate<Ogg::Opus::File>,
      &whenOf<Ogg::Opus::File, readOpus>, &oggAudioData},
+    {"mod", {".mod", ".module", ".nst", ".wow"}, &openAccurate<Mod::File>,
+     &whenOf<Mod::File, readMod>, &modAudioData, &moduleValues},
+    {"s3m", {".s3m"}, &openAccurate<S3M::File>, &whenOf<S3M::File, readS3M>, &s3mAudioData,
+     &moduleValues},
+    {"it", {".it"}, &openAccurate<IT::File>, &whenOf<IT::File, readIT>, &itAudioData,
+     &moduleValues},
+    {"xm", {".xm"}, &openAccurate<XM::File>, &whenOf<XM::File, readXM>, &xmAudioData,
+     &moduleValues},
     {"fileref", {}, &openByContent, nullptr, nullptr},
   };
   return formats;
