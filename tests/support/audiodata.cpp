@@ -22,9 +22,10 @@ unsigned long long u32(const ByteVector &v, unsigned long long at)
 // Appends the bytes [at, at + length) of file that exist.
 void take(ByteVector &out, const ByteVector &file, unsigned long long at, unsigned long long length)
 {
-  if(at < file.size())
-    out.append(file.mid(static_cast<unsigned>(at),
-                        static_cast<unsigned>(std::min<unsigned long long>(length, file.size() - at))));
+  if(at < file.size()) {
+    const unsigned long long available = std::min<unsigned long long>(length, file.size() - at);
+    out.append(file.mid(static_cast<unsigned>(at), static_cast<unsigned>(available)));
+  }
 }
 
 } // namespace
@@ -159,7 +160,8 @@ ByteVector itAudioData(const ByteVector &file)
     // conversion, length (in samples), loops, speeds and the data position at 0x48.
     const unsigned long long at = u32(file, table + 4ULL * (instruments + i));
     take(audio, file, at + 0x2E, 0x50 - 0x2E);
-    const unsigned flags = at + 0x12 < file.size() ? static_cast<unsigned char>(file[static_cast<unsigned>(at + 0x12)]) : 0;
+    const unsigned flags =
+      at + 0x12 < file.size() ? static_cast<unsigned char>(file[static_cast<unsigned>(at + 0x12)]) : 0;
     if((flags & 1) && !(flags & 8)) {
       const unsigned long long width = ((flags & 2) ? 2 : 1) * ((flags & 4) ? 2 : 1);
       take(audio, file, u32(file, at + 0x48), width * u32(file, at + 0x30));
