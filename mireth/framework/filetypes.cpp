@@ -2,7 +2,11 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/asf/asffile.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -47,6 +51,13 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("M4V"),
     row<ASF::File>("WMA"),
     row<ASF::File>("ASF"),
+    row<Mod::File>("MOD"),
+    row<Mod::File>("MODULE"),
+    row<Mod::File>("NST"),
+    row<Mod::File>("WOW"),
+    row<S3M::File>("S3M"),
+    row<IT::File>("IT"),
+    row<XM::File>("XM"),
   };
   return table;
 }

@@ -10,6 +10,14 @@ std::string formatName(File *file)
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
     return "ASF";
+  if(dynamic_cast<Mod::File *>(file))
+    return "MOD";
+  if(dynamic_cast<S3M::File *>(file))
+    return "S3M";
+  if(dynamic_cast<IT::File *>(file))
+    return "IT";
+  if(dynamic_cast<XM::File *>(file))
+    return "XM";
   return "unknown";
 }
 
