@@ -184,6 +184,22 @@ TEST(OggFile, RenumbersWhenTheStreamGivesShortReads)
   }
 }
 
+TEST(OggFile, KeepsTheEndOfStreamFlagOfARewrittenLastPage)
+{
+  // A stream that ends on its header page: the new last page still ends the stream.
+  ByteVector bytes = packetPage(Serial, 0, FirstPage, 0, {makePacket(30, 'i')});
+  bytes.append(packetPage(Serial, 1, LastPage, 0, {makePacket(100, 'c'), makePacket(50, 's')}));
+  for(unsigned size : {70000U, 10U}) {
+    const ByteVector after = saved(bytes, {{1, makePacket(size, 'n')}});
+    EXPECT_EQ("", checkPhysicalStream(after)) << size;
+    const std::vector<ParsedPage> pages = parsePages(after);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(static_cast<unsigned>(LastPage), pages.back().flags & LastPage) << size;
+    for(std::size_t i = 0; i + 1 < pages.size(); ++i)
+      EXPECT_EQ(0U, pages[i].flags & LastPage) << size;
+  }
+}
+
 TEST(OggFile, ReplacingAPacketOfTheSamePageCountLeavesLaterPagesAlone)
 {
   const Stream before = vorbisLikeStream(100);
