@@ -5,7 +5,9 @@
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpeg/mpegfile.h"
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
@@ -36,6 +38,33 @@ File *openName(const char *fileName, bool readProperties, AudioProperties::ReadS
   return new T(fileName, readProperties, style);
 }
 
+// MPEG (and FLAC) files read ID3v2 tags with the process-wide frame factory.
+template <class T>
+File *openStreamWithFactory(IOStream *stream, bool readProperties,
+                            AudioProperties::ReadStyle style)
+{
+  return new T(stream, ID3v2::FrameFactory::instance(), readProperties, style);
+}
+
+template <class T>
+File *openNameWithFactory(const char *fileName, bool readProperties,
+                          AudioProperties::ReadStyle style)
+{
+  return new T(fileName, ID3v2::FrameFactory::instance(), readProperties, style);
+}
+
+template <class T>
+ExtensionRow rowWithFactory(const char *extension)
+{
+  return ExtensionRow{extension, &openStreamWithFactory<T>, &openNameWithFactory<T>};
+}
+
+template <class T>
+ContentRow probeWithFactory()
+{
+  return ContentRow{&T::isSupported, &openStreamWithFactory<T>};
+}
+
 template <class T>
 ExtensionRow row(const char *extension)
 {
@@ -54,6 +83,7 @@ const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
     row<MPEG::File>("MP3"),
+    rowWithFactory<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
     row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
@@ -80,6 +110,7 @@ const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
     probe<MPEG::File>(),
+    probeWithFactory<MPEG::File>(),
     probe<Vorbis::File>(),
     probe<Ogg::Opus::File>(),
     probe<MP4::File>(),

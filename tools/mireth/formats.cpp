@@ -6,6 +6,8 @@ using namespace Mireth;
 
 std::string formatName(File *file)
 {
+  if(dynamic_cast<MPEG::File *>(file))
+    return "MPEG";
   if(dynamic_cast<Vorbis::File *>(file))
     return "Vorbis";
   if(dynamic_cast<Ogg::Opus::File *>(file))
@@ -29,6 +31,8 @@ std::string formatName(File *file)
 
 bool stripTags(File *file)
 {
+  if(auto mpeg = dynamic_cast<MPEG::File *>(file))
+    return mpeg->strip();
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
   if(auto mpeg = dynamic_cast<MPEG::File *>(file))
