@@ -5,9 +5,7 @@
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
-#include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/mp4/mp4file.h"
-#include "mireth/mpeg/mpegfile.h"
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
@@ -23,13 +21,6 @@ template <class T>
 File *openStream(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
 {
   return new T(stream, readProperties, style);
-}
-
-// MPEG files over a stream are read with the process-wide ID3v2 frame factory.
-template <>
-File *openStream<MPEG::File>(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
-{
-  return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
 }
 
 template <class T>
@@ -82,7 +73,6 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
-    row<MPEG::File>("MP3"),
     rowWithFactory<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
     row<Ogg::Opus::File>("OPUS"),
@@ -109,7 +99,6 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
-    probe<MPEG::File>(),
     probeWithFactory<MPEG::File>(),
     probe<Vorbis::File>(),
     probe<Ogg::Opus::File>(),

@@ -16,8 +16,6 @@ std::string formatName(File *file)
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
     return "ASF";
-  if(dynamic_cast<MPEG::File *>(file))
-    return "MPEG";
   if(dynamic_cast<Mod::File *>(file))
     return "MOD";
   if(dynamic_cast<S3M::File *>(file))
@@ -35,8 +33,6 @@ bool stripTags(File *file)
     return mpeg->strip();
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
-  if(auto mpeg = dynamic_cast<MPEG::File *>(file))
-    return mpeg->strip();
   // Xiph comments hold pictures besides the fields.
   if(auto comment = dynamic_cast<Ogg::XiphComment *>(file->tag())) {
     comment->removeAllFields();
