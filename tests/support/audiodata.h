@@ -20,6 +20,10 @@ Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
 // table and the body, in order. Sequence numbers and checksums may change on a save.
 Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
 
+// Files whose tags sit around the audio (MPEG, and the formats with APE tags): what
+// lies between a leading ID3v2 tag and the trailing APE and ID3v1 tags.
+Mireth::ByteVector untaggedAudioData(const Mireth::ByteVector &file);
+
 // Tracker modules: the pattern data, the sample data and the numbers of the sample
 // records (not their names, which carry the comment); a save writes only the texts.
 Mireth::ByteVector modAudioData(const Mireth::ByteVector &file);
