@@ -89,13 +89,5 @@ bool FileTags::save(Mireth::File *file)
   return !file->hasError();
 }
 
-long FileTags::seekAudio(Mireth::File *file) const
-{
-  const long start = layout.audioStart();
-  const long end = layout.audioEnd(file);
-  file->seek(start);
-  return end > start ? end - start : 0;
-}
-
 } // namespace APE
 } // namespace Mireth

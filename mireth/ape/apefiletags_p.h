@@ -60,9 +60,6 @@ public:
   // for a read-only or invalid file and when the ID3v2 tag to remove runs past the end
   // of the file; false when a write failed.
   bool save(Mireth::File *file);
-
-  // Seeks file to the start of the audio and gives the number of bytes of audio.
-  long seekAudio(Mireth::File *file) const;
 };
 
 } // namespace APE

@@ -18,6 +18,14 @@ long TagLayout::audioEnd(File *file) const
   return file->length();
 }
 
+long TagLayout::seekAudio(File *file) const
+{
+  const long start = audioStart();
+  const long end = audioEnd(file);
+  file->seek(start);
+  return end > start ? end - start : 0;
+}
+
 bool TagLayout::id3v2RunsPastEnd(File *file) const
 {
   if(id3v2Location < 0)

@@ -33,6 +33,8 @@ public:
   // Where the audio ends: at the APE tag, else at the ID3v1 tag, else at the end of the
   // file.
   long audioEnd(File *file) const;
+  // Seeks file to the start of the audio and gives the number of bytes of audio.
+  long seekAudio(File *file) const;
 
   // True when the ID3v2 tag claims more bytes than the file holds behind its start. Its
   // size is then no length to replace or remove: that would cut the audio out of the

@@ -105,7 +105,7 @@ void File::read(bool readProperties)
 {
   d->tags.read(this, true);
   if(readProperties) {
-    const long streamLength = d->tags.seekAudio(this);
+    const long streamLength = d->tags.layout.seekAudio(this);
     d->properties = std::make_unique<Properties>(this, streamLength, AudioProperties::Average);
   }
 }

@@ -97,7 +97,7 @@ void File::read(bool readProperties)
 {
   d->tags.read(this, false);
   if(readProperties) {
-    const long streamLength = d->tags.seekAudio(this);
+    const long streamLength = d->tags.layout.seekAudio(this);
     d->properties = std::make_unique<Properties>(this, streamLength, AudioProperties::Average);
   }
 }

@@ -27,6 +27,11 @@ Mireth::ByteVector s3mAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector itAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector xmAudioData(const Mireth::ByteVector &file);
 
+// The formats with tags at both ends (Monkey's Audio, Musepack, WavPack, TrueAudio):
+// the bytes between a leading ID3v2 tag and the tags at the end, an ID3v1 tag and, with
+// ape, an APE tag before it.
+Mireth::ByteVector endTaggedAudioData(const Mireth::ByteVector &file, bool ape = true);
+
 } // namespace MirethTest
 
 #endif
