@@ -177,12 +177,14 @@ void Properties::readSV7(const ByteVector &data, long streamLength)
   unsigned long long lastFrameShortfall = 576;
 
   if(data.startsWith("MP+")) {
-    // Stream version 7: "MP+", the version in the low 4 bits of byte 3, then the frame
-    // count, the sample-rate index, and the replay-gain fields up to byte 20.
+    // Stream version 7 (little-endian words): "MP+" and the version in the low 4 bits
+    // of byte 3; the frame count; the sample-rate index in bits 17-16 of the word at 8;
+    // peak and gain of the track at 12 and 14, of the album at 16 and 18; the gapless
+    // word at 20.
     if(data.size() < 4)
       return;
     d->version = data[3] & 0x0F;
-    if(d->version < 7 || data.size() < 20)
+    if(d->version < 7 || data.size() < 24)
       return;
 
     d->totalFrames = data.toUInt(4, false);
@@ -193,9 +195,10 @@ void Properties::readSV7(const ByteVector &data, long streamLength)
     d->albumPeak = sv7Peak(data.toUShort(16, false));
     d->albumGain = sv7Gain(data.toShort(18, false));
 
-    // The word at byte 5: bit 31 the gapless flag, bits 30-20 the samples of the last
-    // frame.
-    const unsigned gapless = data.toUInt(5, false);
+    // The word at byte 20: bit 31 the true-gapless flag, bits 30-20 the samples of the
+    // last frame. (It follows the album gain; the word at byte 5 would mix the frame
+    // count with the peak level.)
+    const unsigned gapless = data.toUInt(20, false);
     if(gapless & 0x80000000U)
       lastFrameShortfall = (gapless >> 20) & 0x7FF;
   }
