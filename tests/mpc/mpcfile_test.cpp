@@ -92,7 +92,7 @@ TEST(MPCFile, SaveRoundTripKeepsTheAudio)
     const ByteVector original = fixture(name);
     bool saved = false;
     const ByteVector result = saveEdited<MPC::File>(original, [](MPC::File &f) {
-      f.tag()->setTitle("Neuer Titel – ü");
+      f.tag()->setTitle(String("Neuer Titel – ü", String::UTF8));
       f.tag()->setArtist("");
       f.ID3v1Tag(true)->setComment("comment");
     }, &saved);
@@ -103,7 +103,7 @@ TEST(MPCFile, SaveRoundTripKeepsTheAudio)
 
     ByteVectorStream stream(result);
     MPC::File file(&stream);
-    EXPECT_EQ(String("Neuer Titel – ü"), file.APETag()->title());
+    EXPECT_EQ(String("Neuer Titel – ü", String::UTF8), file.APETag()->title());
     EXPECT_EQ(String(), file.tag()->artist());
     EXPECT_EQ(String("comment"), file.ID3v1Tag()->comment());
     EXPECT_EQ(fixture("mpc/mpcenc.mpc") == original ? 1000 : 800,

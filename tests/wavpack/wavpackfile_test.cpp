@@ -98,7 +98,7 @@ TEST(WavPackFile, SaveRoundTripKeepsTheAudio)
     bool saved = false;
     const ByteVector result = saveEdited<WavPack::File>(original, [](WavPack::File &f) {
       PropertyMap map = f.properties();
-      map["TITLE"] = StringList("Ein längerer Titel");
+      map["TITLE"] = StringList(String("Ein längerer Titel", String::UTF8));
       map["ALBUMARTIST"] = StringList("Band");
       EXPECT_TRUE(f.setProperties(map).isEmpty());
     }, &saved);
@@ -107,7 +107,7 @@ TEST(WavPackFile, SaveRoundTripKeepsTheAudio)
 
     ByteVectorStream stream(result);
     WavPack::File file(&stream);
-    EXPECT_EQ(String("Ein längerer Titel"), file.APETag()->title());
+    EXPECT_EQ(String("Ein längerer Titel", String::UTF8), file.APETag()->title());
     EXPECT_EQ(StringList("Band"), file.properties()["ALBUMARTIST"]);
     EXPECT_EQ(500, file.audioProperties()->lengthInMilliseconds());
 
