@@ -227,3 +227,50 @@ TEST(APEFile, PropertiesGoToBothTags)
   EXPECT_EQ(String("Band"), file.APETag()->itemListMap().value("ALBUM ARTIST").toString());
   EXPECT_EQ(StringList("Band"), file.properties()["ALBUMARTIST"]);
 }
+
+TEST(APEFile, ReadsAndSavesFilesOfBothLayouts)
+{
+  struct Case
+  {
+    const char *name;
+    int version, sampleRate, channels, bitsPerSample;
+    unsigned sampleFrames;
+    int lengthMs;
+    const char *title;
+    bool id3v1;
+  } cases[] = {
+    {"ape/current.ape", 3990, 44100, 2, 16, 148456, 3366, "Current Layout", false},
+    {"ape/old.ape", 3950, 22050, 1, 8, 295412, 13397, "Old Layout", true},
+  };
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ByteVector original = APEFileTest::fixture(c.name);
+    ByteVectorStream stream(original);
+    APE::File file(&stream);
+    EXPECT_TRUE(APE::File::isSupported(&stream));
+    const APE::Properties *p = file.audioProperties();
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(c.version, p->version());
+    EXPECT_EQ(c.sampleRate, p->sampleRate());
+    EXPECT_EQ(c.channels, p->channels());
+    EXPECT_EQ(c.bitsPerSample, p->bitsPerSample());
+    EXPECT_EQ(c.sampleFrames, p->sampleFrames());
+    EXPECT_EQ(c.lengthMs, p->lengthInMilliseconds());
+    EXPECT_EQ(String(c.title), file.tag()->title());
+    EXPECT_EQ(String("Synthetic"), file.APETag()->artist());
+    EXPECT_EQ(c.id3v1, file.hasID3v1Tag());
+
+    bool saved = false;
+    const ByteVector result = saveEdited<APE::File>(original, [](APE::File &f) {
+      f.tag()->setAlbum("Album");
+      f.APETag()->addValue("ARTIST", "Second", false);
+    }, &saved);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(endTaggedAudioData(original), endTaggedAudioData(result));
+    ByteVectorStream again(result);
+    APE::File reread(&again);
+    EXPECT_EQ(String("Synthetic Second"), reread.APETag()->artist());
+    EXPECT_EQ(String("Album"), reread.tag()->album());
+    EXPECT_EQ(c.lengthMs, reread.audioProperties()->lengthInMilliseconds());
+  }
+}

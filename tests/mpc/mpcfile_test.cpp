@@ -53,6 +53,29 @@ TEST(MPCFile, ReadsFilesOfMpcenc)
   }
 }
 
+TEST(MPCFile, ReadsAndSavesAStreamVersion7File)
+{
+  const ByteVector original = fixture("mpc/sv7.mpc");
+  ByteVectorStream stream(original);
+  MPC::File file(&stream);
+  EXPECT_TRUE(MPC::File::isSupported(&stream));
+  const MPC::Properties *p = file.audioProperties();
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(7, p->mpcVersion());
+  EXPECT_EQ(1000u, p->totalFrames());
+  EXPECT_EQ(1151500u, p->sampleFrames());
+  EXPECT_EQ(26111, p->lengthInMilliseconds());
+  EXPECT_EQ(14034, p->trackGain());
+  EXPECT_EQ(20480, p->trackPeak());
+  EXPECT_EQ(String("Stream Version 7"), file.tag()->title());
+
+  bool saved = false;
+  const ByteVector result =
+    saveEdited<MPC::File>(original, [](MPC::File &f) { f.tag()->setGenre("Genre"); }, &saved);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(endTaggedAudioData(original), endTaggedAudioData(result));
+}
+
 TEST(MPCFile, ReadsTheTagsOfMpcencAndMutagen)
 {
   {

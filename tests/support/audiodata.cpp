@@ -213,7 +213,9 @@ ByteVector xmAudioData(const ByteVector &file)
   return audio;
 }
 
-ByteVector endTaggedAudioData(const ByteVector &file, bool ape)
+namespace {
+
+ByteVector audioBetweenTags(const ByteVector &file, bool ape)
 {
   unsigned long long start = 0;
   unsigned long long end = file.size();
@@ -238,6 +240,18 @@ ByteVector endTaggedAudioData(const ByteVector &file, bool ape)
   if(start >= end)
     return ByteVector();
   return file.mid(static_cast<unsigned>(start), static_cast<unsigned>(end - start));
+}
+
+} // namespace
+
+ByteVector endTaggedAudioData(const ByteVector &file)
+{
+  return audioBetweenTags(file, true);
+}
+
+ByteVector id3TaggedAudioData(const ByteVector &file)
+{
+  return audioBetweenTags(file, false);
 }
 
 } // namespace MirethTest

@@ -15,7 +15,6 @@ using APEFileTest::fixture;
 using APEFileTest::id3v1;
 using APEFileTest::saveEdited;
 using MirethTest::bytes;
-using MirethTest::endTaggedAudioData;
 
 namespace {
 
@@ -23,7 +22,7 @@ namespace {
 // APE tag such as ffmpeg writes included).
 ByteVector stream(const ByteVector &file)
 {
-  return endTaggedAudioData(file, false);
+  return MirethTest::id3TaggedAudioData(file);
 }
 
 ByteVector id3v2Title(const std::string &title)

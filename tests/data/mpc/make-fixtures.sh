@@ -6,6 +6,7 @@
 #                    (title, artist, album, year, track, genre); replay gain written into
 #                    its "RG" packet (behind the stream header) by mpcgain
 #   mpcenc-48k.mpc   mpcenc --thumb, 48000 Hz mono, no tag
+#   sv7.mpc          a stream version 7 header built field by field (see below)
 #   mutagen.mpc      mpcenc-48k.mpc tagged by mutagen: an ID3v2.4 tag in front, an APE tag
 #                    and an ID3v1 tag at the end
 set -euo pipefail
@@ -48,4 +49,22 @@ tags.add(TDRC(encoding=3, text="1999"))
 tags.add(TRCK(encoding=3, text="6"))
 tags.add(COMM(encoding=3, lang="eng", desc="", text="V1 comment"))
 tags.save("mutagen.mpc", v1=2, v2_version=4)
+PY
+
+# No encoder of stream version 7 is at hand: sv7.mpc is a version 7 header written field
+# by field (1000 frames at 44100 Hz, true gapless with 500 samples in the last frame,
+# track gain 10 dB, track peak 10000), then bytes standing for the audio, then an APE
+# tag written by mutagen.
+"$python" - <<'PY'
+import struct
+from mutagen.apev2 import APEv2
+
+header = (b"MP+\x07" + struct.pack("<IIHhHhI", 1000, 0x1234, 10000, 1000, 0, 0,
+                                   0x80000000 | (500 << 20)))
+header += bytes(56 - len(header))
+with open("sv7.mpc", "wb") as f:
+    f.write(header + bytes((i * 53 + 7) & 0xFF for i in range(300)))
+ape = APEv2()
+ape["Title"] = "Stream Version 7"
+ape.save("sv7.mpc")
 PY
