@@ -96,35 +96,6 @@ ByteVector oggAudioData(const ByteVector &file)
   return audio;
 }
 
-ByteVector untaggedAudioData(const ByteVector &file)
-{
-  unsigned long long begin = 0;
-  unsigned long long end = file.size();
-  // ID3v2: "ID3", version (2), flags, size as four 7-bit bytes; a footer adds 10 bytes.
-  if(end >= 10 && file.startsWith("ID3")) {
-    unsigned long long size = 0;
-    for(unsigned i = 6; i < 10; ++i)
-      size = size * 128 + (static_cast<unsigned char>(file[i]) & 0x7F);
-    begin = 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
-  }
-  // ID3v1: "TAG" 128 bytes before the end.
-  if(end >= begin + 128 && file.containsAt("TAG", static_cast<unsigned>(end - 128)))
-    end -= 128;
-  // APE: a 32-byte footer "APETAGEX" whose size (at 12) counts the items and the
-  // footer; flag bit 31 (at 20) tells of a header of 32 bytes more.
-  if(end >= begin + 32 && file.containsAt("APETAGEX", static_cast<unsigned>(end - 32))) {
-    const unsigned long long footer = end - 32;
-    const unsigned long long size = u32(file, footer + 12) +
-                                    ((u32(file, footer + 20) & 0x80000000U) ? 32 : 0);
-    if(size > end - begin)
-      return ByteVector();
-    end -= size;
-  }
-  if(begin >= end)
-    return ByteVector();
-  return file.mid(static_cast<unsigned>(begin), static_cast<unsigned>(end - begin));
-}
-
 ByteVector modAudioData(const ByteVector &file)
 {
   // Title (20), 31 sample records of 30 bytes (a 22-byte name, then length, fine tune,

@@ -20,10 +20,6 @@ Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
 // table and the body, in order. Sequence numbers and checksums may change on a save.
 Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
 
-// Files whose tags sit around the audio (MPEG, and the formats with APE tags): what
-// lies between a leading ID3v2 tag and the trailing APE and ID3v1 tags.
-Mireth::ByteVector untaggedAudioData(const Mireth::ByteVector &file);
-
 // Tracker modules: the pattern data, the sample data and the numbers of the sample
 // records (not their names, which carry the comment); a save writes only the texts.
 Mireth::ByteVector modAudioData(const Mireth::ByteVector &file);
@@ -31,7 +27,7 @@ Mireth::ByteVector s3mAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector itAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector xmAudioData(const Mireth::ByteVector &file);
 
-// Monkey's Audio, Musepack, WavPack: the bytes between a leading ID3v2 tag and the tags
+// MPEG, Monkey's Audio, Musepack, WavPack: the bytes between a leading ID3v2 tag and the tags
 // at the end, an ID3v1 tag and an APE tag before it.
 Mireth::ByteVector endTaggedAudioData(const Mireth::ByteVector &file);
 

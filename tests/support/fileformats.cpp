@@ -1,5 +1,7 @@
 #include "support/fileformats.h"
 
+#include "mireth/ape/apefile.h"
+#include "mireth/ape/apeproperties.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/flac/flacpicture.h"
@@ -11,6 +13,8 @@
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpc/mpcfile.h"
+#include "mireth/mpc/mpcproperties.h"
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/mpeg/mpegproperties.h"
 #include "mireth/mpeg/xingheader.h"
@@ -18,6 +22,10 @@
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
 #include "mireth/s3m/s3mfile.h"
+#include "mireth/trueaudio/trueaudiofile.h"
+#include "mireth/trueaudio/trueaudioproperties.h"
+#include "mireth/wavpack/wavpackfile.h"
+#include "mireth/wavpack/wavpackproperties.h"
 #include "mireth/xm/xmfile.h"
 #include "support/audiodata.h"
 
@@ -133,6 +141,43 @@ void readMPEG(MPEG::File *file)
     if(const MPEG::XingHeader *xing = p->xingHeader())
       useAll(xing->isValid(), xing->totalFrames(), xing->totalSize(), xing->type());
   }
+}
+
+void readAPE(APE::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const APE::Properties *p = file->audioProperties())
+    useAll(p->version(), p->bitsPerSample(), p->sampleFrames());
+}
+
+void readMPC(MPC::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const MPC::Properties *p = file->audioProperties())
+    useAll(p->mpcVersion(), p->totalFrames(), p->sampleFrames(), p->trackGain(),
+           p->trackPeak(), p->albumGain(), p->albumPeak());
+}
+
+void readWavPack(WavPack::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const WavPack::Properties *p = file->audioProperties())
+    useAll(p->version(), p->bitsPerSample(), p->isLossless(), p->sampleFrames());
+}
+
+void readTrueAudio(TrueAudio::File *file)
+{
+  useAll(file->hasID3v2Tag(), file->hasID3v1Tag());
+  readID3v2Tag(file->ID3v2Tag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const TrueAudio::Properties *p = file->audioProperties())
+    useAll(p->bitsPerSample(), p->sampleFrames(), p->ttaVersion());
 }
 
 void readMP4(MP4::File *file)
@@ -306,7 +351,7 @@ const std::vector<FileFormat> &fileFormats()
 {
   static const std::vector<FileFormat> formats = {
     {"mpeg", {".mp3", ".mp2"}, &openWithFactory<MPEG::File>, &whenOf<MPEG::File, readMPEG>,
-     &untaggedAudioData},
+     &endTaggedAudioData},
     {"mp4", {".m4a", ".m4b", ".m4p", ".m4r", ".m4v", ".mp4", ".3g2"}, &openAccurate<MP4::File>,
      &whenOf<MP4::File, readMP4>, &mp4AudioData},
     {"asf", {".wma", ".asf"}, &openAccurate<ASF::File>, &whenOf<ASF::File, readASF>,
@@ -323,6 +368,14 @@ const std::vector<FileFormat> &fileFormats()
      &moduleValues},
     {"xm", {".xm"}, &openAccurate<XM::File>, &whenOf<XM::File, readXM>, &xmAudioData,
      &moduleValues},
+    {"ape", {".ape"}, &openAccurate<APE::File>, &whenOf<APE::File, readAPE>,
+     &endTaggedAudioData},
+    {"mpc", {".mpc", ".mp+", ".mpp"}, &openAccurate<MPC::File>, &whenOf<MPC::File, readMPC>,
+     &endTaggedAudioData},
+    {"wavpack", {".wv"}, &openAccurate<WavPack::File>, &whenOf<WavPack::File, readWavPack>,
+     &endTaggedAudioData},
+    {"trueaudio", {".tta"}, &openWithFactory<TrueAudio::File>,
+     &whenOf<TrueAudio::File, readTrueAudio>, &id3TaggedAudioData},
     {"fileref", {}, &openByContent, nullptr, nullptr},
   };
   return formats;
