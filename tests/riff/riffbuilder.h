@@ -4,11 +4,15 @@
 // Builders for RIFF and FORM containers in memory: a chunk is its identifier, its size
 // in the container's byte order, its data and (by default) a pad byte after odd data.
 
+#include "mireth/framework/bytevectorstream.h"
 #include "mireth/toolkit/bytevector.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace MirethTest {
 
@@ -61,6 +65,109 @@ inline std::string str(const Mireth::ByteVector &v)
 {
   return v.isEmpty() ? std::string() : std::string(v.data(), v.size());
 }
+
+inline std::uint32_t readUInt32(const std::string &s, std::size_t offset, bool bigEndian)
+{
+  std::uint32_t n = 0;
+  for(int i = 0; i < 4; ++i) {
+    const std::uint32_t b = static_cast<unsigned char>(s[offset + (bigEndian ? i : 3 - i)]);
+    n = (n << 8) | b;
+  }
+  return n;
+}
+
+typedef std::vector<std::pair<std::string, std::string>> ChunkList;
+
+// The chunks of a saved file, read independently of the library. With check, reports
+// a failure unless the container size is the file length - 8, every chunk lies inside
+// the file, every odd-sized chunk is followed by a zero pad byte and the last chunk ends
+// the file.
+inline ChunkList walkChunks(const std::string &file, bool bigEndian, bool check = true)
+{
+  ChunkList list;
+  if(file.size() < 12) {
+    ADD_FAILURE() << "no container header";
+    return list;
+  }
+  if(check) {
+    EXPECT_EQ(readUInt32(file, 4, bigEndian), file.size() - 8) << "container size";
+  }
+  std::size_t offset = 12;
+  while(offset + 8 <= file.size()) {
+    const std::uint32_t size = readUInt32(file, offset + 4, bigEndian);
+    if(offset + 8 + size > file.size()) {
+      ADD_FAILURE() << "chunk at " << offset << " runs past the end";
+      return list;
+    }
+    list.emplace_back(file.substr(offset, 4), file.substr(offset + 8, size));
+    offset += 8 + size;
+    if(size & 1) {
+      if(check) {
+        EXPECT_TRUE(offset < file.size() && file[offset] == 0) << "pad byte at " << offset;
+      }
+      ++offset;
+    }
+  }
+  if(check) {
+    EXPECT_EQ(offset, file.size()) << "bytes behind the last chunk";
+  }
+  return list;
+}
+
+// The data of the first chunk called name in list, or "<none>".
+inline std::string chunkOf(const ChunkList &list, const std::string &name)
+{
+  for(const auto &c : list) {
+    if(c.first == name)
+      return c.second;
+  }
+  return "<none>";
+}
+
+inline std::vector<std::string> namesOf(const ChunkList &list)
+{
+  std::vector<std::string> names;
+  for(const auto &c : list)
+    names.push_back(c.first);
+  return names;
+}
+
+// A stream whose writes can be made to fail, as on a full disk; failures are recorded
+// for hasError() like those of the library's own streams.
+class FailingStream : public Mireth::ByteVectorStream
+{
+public:
+  FailingStream(const Mireth::ByteVector &data, bool failWrites) :
+    Mireth::ByteVectorStream(data), m_failWrites(failWrites) {}
+  void writeBlock(const Mireth::ByteVector &data) override
+  {
+    if(!fail())
+      Mireth::ByteVectorStream::writeBlock(data);
+  }
+  void insert(const Mireth::ByteVector &data, unsigned long start, unsigned long replace) override
+  {
+    if(!fail())
+      Mireth::ByteVectorStream::insert(data, start, replace);
+  }
+  void removeBlock(unsigned long start, unsigned long length) override
+  {
+    if(!fail())
+      Mireth::ByteVectorStream::removeBlock(start, length);
+  }
+  bool hasError() const override { return m_error; }
+  void clearError() override { m_error = false; }
+  void recordError() { m_error = true; }
+
+private:
+  bool fail()
+  {
+    m_error = m_error || m_failWrites;
+    return m_failWrites;
+  }
+
+  bool m_failWrites;
+  bool m_error = false;
+};
 
 } // namespace MirethTest
 
