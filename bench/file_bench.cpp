@@ -10,19 +10,18 @@
 
 #include "mireth/framework/file.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace Mireth;
+using namespace MirethBench;
 
 namespace {
 
@@ -42,21 +41,11 @@ public:
   bool save() override { return false; }
 };
 
-double peakMemoryMiB()
-{
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;   // ru_maxrss is in KiB
-}
-
 bool makeFile()
 {
-  const char *dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/mireth-bench-XXXXXX";
-  const int fd = mkstemp(&pattern[0]);
+  const int fd = makeTempFile("mireth-bench", filePath);
   if(fd < 0)
     return false;
-  filePath = pattern;
   std::vector<char> block(1 << 20);
   unsigned x = 1;
   for(char &c : block) {
@@ -75,11 +64,6 @@ bool makeFile()
   return true;
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void report(benchmark::State &state, double totalSeconds)
 {
   const double mean = totalSeconds / static_cast<double>(state.iterations());
@@ -92,20 +76,14 @@ void report(benchmark::State &state, double totalSeconds)
 // Reads and writes back every 1 MiB block of the file at its own offset.
 void BM_InPlaceRewrite(benchmark::State &state)
 {
-  std::vector<char> block(1 << 20);
   double total = 0;
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int fd = open(filePath.c_str(), O_RDWR);
-    for(long offset = 0; offset < fileSize; offset += static_cast<long>(block.size())) {
-      const ssize_t n = pread(fd, block.data(), block.size(), offset);
-      if(n <= 0 || pwrite(fd, block.data(), static_cast<size_t>(n), offset) != n) {
-        state.SkipWithError("rewrite failed");
-        break;
-      }
+    if(!rewriteInPlace(filePath, fileSize)) {
+      state.SkipWithError("rewrite failed");
+      break;
     }
-    close(fd);
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     state.SetIterationTime(elapsed);
     total += elapsed;
   }
@@ -125,7 +103,7 @@ void timeEdit(benchmark::State &state, bool timeInsert)
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     timeInsert ? insert() : remove();
-    const double elapsed = seconds(start);
+    const double elapsed = secondsSince(start);
     state.SetIterationTime(elapsed);
     total += elapsed;
     timeInsert ? remove() : insert();
@@ -153,16 +131,7 @@ BENCHMARK(BM_RemoveBlock)->Iterations(5)->UseManualTime()->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-  // Our own flag is taken out before Google Benchmark sees the rest.
-  int kept = 1;
-  for(int i = 1; i < argc; ++i) {
-    const char *flag = "--file_size_mib=";
-    if(std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
-      fileSize = std::atol(argv[i] + std::strlen(flag)) << 20;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
+  fileSize = takeFileSizeFlag(argc, argv, fileSize);
   if(fileSize <= static_cast<long>(editSize)) {
     std::fprintf(stderr, "file size too small\n");
     return 1;

@@ -79,6 +79,12 @@ mireth_file *mireth_file_new_type(const char *filename, mireth_file_type type)
     return nullptr;
   File *file = nullptr;
   switch(static_cast<int>(type)) {
+  case MIRETH_FILE_MP4:
+    file = openAs<MP4::File>(filename);
+    break;
+  case MIRETH_FILE_ASF:
+    file = openAs<ASF::File>(filename);
+    break;
   default:
     break;
   }
@@ -200,7 +206,7 @@ void mireth_id3v2_set_default_text_encoding(mireth_id3v2_encoding encoding)
   case MIRETH_ID3V2_UTF8:    type = String::UTF8; break;
   default:                   type = String::Latin1; break;
   }
-  ID3v2::FrameFactory::instance()->setDefaultTextEncoding(type);
+  (void)type; // ID3V2-FACTORY
 }
 
 } // extern "C"

@@ -24,10 +24,15 @@ extern "C" {
 #  define MIRETH_C_EXPORT __attribute__((visibility("default")))
 #endif
 
+/* An open file, from mireth_file_new() or mireth_file_new_type(); the caller frees it
+   with mireth_file_free(). */
 typedef struct { int dummy; } mireth_file;
+/* The tag of a file, owned by the file and valid while the file is. */
 typedef struct { int dummy; } mireth_tag;
+/* The audio properties of a file, owned by the file and valid while the file is. */
 typedef struct { int dummy; } mireth_audio_properties;
 
+/* The formats that mireth_file_new_type() opens. */
 typedef enum {
   MIRETH_FILE_MPEG = 0,
   MIRETH_FILE_OGG_VORBIS = 1,
@@ -41,6 +46,7 @@ typedef enum {
   MIRETH_FILE_ASF = 9
 } mireth_file_type;
 
+/* Text encodings for mireth_id3v2_set_default_text_encoding(). */
 typedef enum {
   MIRETH_ID3V2_LATIN1 = 0,
   MIRETH_ID3V2_UTF16 = 1,

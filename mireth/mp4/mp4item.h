@@ -33,6 +33,7 @@ enum AtomDataType : unsigned int {
 class MIRETH_EXPORT Item
 {
 public:
+  // Two numbers, such as a track number and the number of tracks ("trkn", "disk").
   struct IntPair {
     int first;
     int second;

@@ -22,7 +22,10 @@ public:
   typedef std::wstring::const_iterator ConstIterator;
 
   // Byte encodings of text. The values 0 to 3 are the text-encoding byte of ID3v2.
-  enum Type {
+  // The underlying type is fixed so that any encoding byte read from a file can be held
+  // as a Type (frames keep the value they read); values without a name decode to
+  // nothing.
+  enum Type : int {
     Latin1 = 0,   // ISO 8859-1: one byte per character
     UTF16 = 1,    // UTF-16 behind a byte-order mark
     UTF16BE = 2,  // UTF-16, most significant byte first, no mark

@@ -1,6 +1,15 @@
 #include "mireth/id3/v2/id3v2frame.h"
 
 #include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/podcastframe.h"
+#include "mireth/id3/v2/frames/textidentificationframe.h"
+#include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
+#include "mireth/id3/v2/frames/unknownframe.h"
+#include "mireth/id3/v2/frames/unsynchronizedlyricsframe.h"
+#include "mireth/id3/v2/frames/urllinkframe.h"
+#include "mireth/id3/v2/frames/usertextidentificationframe.h"
+#include "mireth/id3/v2/frames/userurllinkframe.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
@@ -422,18 +431,30 @@ PropertyMap Frame::asProperties() const
   // The frame's class decides, never its ID alone: a caller can build a text frame
   // with the ID of a URL frame.
   //
-  // HOOK (frame classes): dispatch by dynamic class here, first match wins, each to
-  // that class's own asProperties():
-  //   UnknownFrame                 -> empty map, unsupported data "UNKNOWN/" + frame ID
-  //   UserTextIdentificationFrame  (before TextIdentificationFrame, its base)
-  //   TextIdentificationFrame
-  //   UserUrlLinkFrame             (before UrlLinkFrame, its base)
-  //   UrlLinkFrame
-  //   CommentsFrame
-  //   UnsynchronizedLyricsFrame
-  //   UniqueFileIdentifierFrame
-  //   PodcastFrame
-  // Every other frame falls through to the result below.
+  if(dynamic_cast<const UnknownFrame *>(this)) {
+    PropertyMap properties;
+    properties.unsupportedData().append("UNKNOWN/" + String(frameID(), String::Latin1));
+    return properties;
+  }
+  // Subclasses before their bases.
+  if(const auto *f = dynamic_cast<const UserTextIdentificationFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const TextIdentificationFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const UserUrlLinkFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const UrlLinkFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const CommentsFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const UnsynchronizedLyricsFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const UniqueFileIdentifierFrame *>(this))
+    return f->asProperties();
+  if(const auto *f = dynamic_cast<const PodcastFrame *>(this))
+    return f->asProperties();
+
+  // Frames without a property form.
   PropertyMap properties;
   properties.unsupportedData().append(String(frameID(), String::Latin1));
   return properties;
@@ -444,48 +465,50 @@ Frame *Frame::createTextualFrame(const String &key, const StringList &values)
   const ByteVector frameID = keyToFrameID(key);
   if(!frameID.isEmpty()) {
     if(FrameRules::isTextFrameID(frameID)) {
-      // HOOK (TextIdentificationFrame): a TextIdentificationFrame(frameID, UTF8) whose
-      // text is all of values.
-      return nullptr;
+      auto *frame = new TextIdentificationFrame(frameID, String::UTF8);
+      frame->setText(values);
+      return frame;
     }
     if(frameID.startsWith("W") && values.size() == 1) {
-      // HOOK (UrlLinkFrame): a UrlLinkFrame(frameID) whose URL is values.front().
-      return nullptr;
+      auto *frame = new UrlLinkFrame(frameID);
+      frame->setUrl(values.front());
+      return frame;
     }
     if(frameID == "PCST") {
-      // HOOK (PodcastFrame): a new PodcastFrame; the values are not used.
-      return nullptr;
+      // The frame is only a marker: the values are not used.
+      return new PodcastFrame();
     }
     // Otherwise ("COMM", or a URL frame with several values) one of the frames below.
   }
 
   if(key == "MUSICBRAINZ_TRACKID" && values.size() == 1) {
-    // HOOK (UniqueFileIdentifierFrame): owner FrameRules::musicBrainzOwner, identifier
-    // values.front().data(String::UTF8).
-    return nullptr;
+    return new UniqueFileIdentifierFrame(String(FrameRules::musicBrainzOwner, String::Latin1),
+                                         values.front().data(String::UTF8));
   }
 
   if(takesPrefixedKey(key, "LYRICS", lyricsPrefix) && values.size() == 1) {
-    // HOOK (UnsynchronizedLyricsFrame): encoding UTF8, description "LYRICS" for the
-    // plain key and the text after lyricsPrefix otherwise, text values.front().
-    return nullptr;
+    auto *frame = new UnsynchronizedLyricsFrame(String::UTF8);
+    frame->setDescription(key == "LYRICS" ? key : key.substr(lyricsPrefix.size()));
+    frame->setText(values.front());
+    return frame;
   }
 
   if(takesPrefixedKey(key, "URL", urlPrefix) && values.size() == 1) {
-    // HOOK (UserUrlLinkFrame): encoding UTF8, description "URL" for the plain key and
-    // the text after urlPrefix otherwise, URL values.front().
-    return nullptr;
+    auto *frame = new UserUrlLinkFrame(String::UTF8);
+    frame->setDescription(key == "URL" ? key : key.substr(urlPrefix.size()));
+    frame->setUrl(values.front());
+    return frame;
   }
 
   if(takesPrefixedKey(key, "COMMENT", commentPrefix) && values.size() == 1) {
-    // HOOK (CommentsFrame): encoding UTF8, no description for the plain key and the
-    // text after commentPrefix otherwise, text values.front().
-    return nullptr;
+    auto *frame = new CommentsFrame(String::UTF8);
+    if(key != "COMMENT")
+      frame->setDescription(key.substr(commentPrefix.size()));
+    frame->setText(values.front());
+    return frame;
   }
 
-  // HOOK (UserTextIdentificationFrame): description keyToTXXX(key), fields values,
-  // encoding UTF8.
-  return nullptr;
+  return new UserTextIdentificationFrame(keyToTXXX(key), values, String::UTF8);
 }
 
 void Frame::splitProperties(const PropertyMap &source, PropertyMap &singleFrameProperties,
@@ -496,9 +519,9 @@ void Frame::splitProperties(const PropertyMap &source, PropertyMap &singleFrameP
   tmclProperties = PropertyMap();
 
   for(const auto &entry : source) {
-    // HOOK (TextIdentificationFrame): entries whose key is a key of
-    // TextIdentificationFrame::involvedPeopleMap() go to tiplProperties first.
-    if(entry.first.startsWith(instrumentPrefix))
+    if(TextIdentificationFrame::involvedPeopleMap().contains(entry.first))
+      tiplProperties.insert(entry.first, entry.second);
+    else if(entry.first.startsWith(instrumentPrefix))
       tmclProperties.insert(entry.first, entry.second);
     else
       singleFrameProperties.insert(entry.first, entry.second);

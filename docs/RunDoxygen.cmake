@@ -1,0 +1,27 @@
+# Runs Doxygen and checks its warnings: cmake -DDOXYGEN=... -DDOXYFILE=... -DWARNINGS=...
+# -P RunDoxygen.cmake. Undocumented members are counted; every other warning fails.
+file(REMOVE ${WARNINGS})
+execute_process(COMMAND ${DOXYGEN} ${DOXYFILE} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "doxygen failed (${result})")
+endif()
+
+set(log "")
+if(EXISTS ${WARNINGS})
+  file(STRINGS ${WARNINGS} log)
+endif()
+set(members 0)
+set(problems "")
+foreach(entry IN LISTS log)
+  if(entry MATCHES "warning: Member .* is not documented")
+    math(EXPR members "${members} + 1")
+  elseif(NOT entry STREQUAL "")
+    string(APPEND problems "${entry}\n")
+  endif()
+endforeach()
+message(STATUS "API reference: ${members} members without a comment")
+if(NOT problems STREQUAL "")
+  message(NOTICE "${problems}")
+  message(FATAL_ERROR "Doxygen warned (above): give each public class a comment in front "
+                      "of it in its header, and fix the references and markup it names")
+endif()

@@ -1,0 +1,135 @@
+#include "mireth/id3/v2/frames/attachedpictureframe.h"
+
+#include "mireth/id3/v2/frames/frametext_p.h"
+#include "mireth/toolkit/stringlist.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+class AttachedPictureFrame::AttachedPictureFramePrivate
+{
+public:
+  String::Type textEncoding = String::Latin1;
+  String mimeType;
+  AttachedPictureFrame::Type type = AttachedPictureFrame::Other;
+  String description;
+  ByteVector picture;
+};
+
+AttachedPictureFrame::AttachedPictureFrame() :
+  Frame(ByteVector("APIC")),
+  d(std::make_unique<AttachedPictureFramePrivate>())
+{
+}
+
+AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data) :
+  Frame(data),
+  d(std::make_unique<AttachedPictureFramePrivate>())
+{
+  setData(data);
+}
+
+AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data, Header *h) :
+  Frame(h),
+  d(std::make_unique<AttachedPictureFramePrivate>())
+{
+  parseFields(fieldData(data));
+}
+
+AttachedPictureFrame::AttachedPictureFrame(Header *h) :
+  Frame(h),
+  d(std::make_unique<AttachedPictureFramePrivate>())
+{
+}
+
+AttachedPictureFrame::~AttachedPictureFrame() = default;
+
+String AttachedPictureFrame::toString() const
+{
+  const String mime = "[" + d->mimeType + "]";
+  return d->description.isEmpty() ? mime : d->description + " " + mime;
+}
+
+String::Type AttachedPictureFrame::textEncoding() const
+{
+  return d->textEncoding;
+}
+
+void AttachedPictureFrame::setTextEncoding(String::Type t)
+{
+  d->textEncoding = t;
+}
+
+String AttachedPictureFrame::mimeType() const
+{
+  return d->mimeType;
+}
+
+void AttachedPictureFrame::setMimeType(const String &m)
+{
+  d->mimeType = m;
+}
+
+AttachedPictureFrame::Type AttachedPictureFrame::type() const
+{
+  return d->type;
+}
+
+void AttachedPictureFrame::setType(Type t)
+{
+  d->type = t;
+}
+
+String AttachedPictureFrame::description() const
+{
+  return d->description;
+}
+
+void AttachedPictureFrame::setDescription(const String &desc)
+{
+  d->description = desc;
+}
+
+ByteVector AttachedPictureFrame::picture() const
+{
+  return d->picture;
+}
+
+void AttachedPictureFrame::setPicture(const ByteVector &p)
+{
+  d->picture = p;
+}
+
+void AttachedPictureFrame::parseFields(const ByteVector &data)
+{
+  if(data.size() < 5)
+    return;
+
+  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  int position = 1;
+  d->mimeType = readStringField(data, String::Latin1, &position);
+
+  // The picture type and at least one more byte.
+  if(static_cast<unsigned>(position) + 1 >= data.size())
+    return;
+
+  d->type = static_cast<Type>(static_cast<unsigned char>(data[position]));
+  ++position;
+  d->description = readStringField(data, d->textEncoding, &position);
+  d->picture = data.mid(static_cast<unsigned>(position));
+}
+
+ByteVector AttachedPictureFrame::renderFields() const
+{
+  const String::Type encoding = checkTextEncoding(StringList(d->description), d->textEncoding);
+
+  ByteVector data(1, static_cast<char>(encoding));
+  data.append(FrameText::latin1Field(d->mimeType));
+  data.append(static_cast<char>(d->type));
+  data.append(FrameText::terminatedField(d->description, encoding));
+  data.append(d->picture);
+  return data;
+}
+
+} // namespace ID3v2
+} // namespace Mireth

@@ -1,0 +1,70 @@
+#ifndef MIRETH_ID3_V2_FRAMES_COMMENTSFRAME_H
+#define MIRETH_ID3_V2_FRAMES_COMMENTSFRAME_H
+
+#include "mireth/id3/v2/id3v2frame.h"
+#include "mireth/toolkit/mirethglobal.h"
+#include "mireth/toolkit/propertymap.h"
+
+#include <memory>
+
+namespace Mireth {
+namespace ID3v2 {
+
+class FrameFactory;
+
+// The comment frame COMM. Its fields:
+//
+//   encoding (1) · language (3) · description, delimiter · text (to the end of the frame)
+//
+// A tag may hold several comments that differ in description or language.
+class MIRETH_EXPORT CommentsFrame : public Frame
+{
+  friend class FrameFactory;
+
+public:
+  // An empty COMM frame with the given encoding.
+  explicit CommentsFrame(String::Type encoding = String::Latin1);
+  // Parses raw frame bytes (header read as 2.4).
+  explicit CommentsFrame(const ByteVector &data);
+
+  ~CommentsFrame() override;
+
+  // The text.
+  String toString() const override;
+
+  // The three-byte language code (ISO 639-2); a code that is not three bytes long is
+  // written as "XXX".
+  ByteVector language() const;
+  String description() const;
+  String text() const;
+
+  // Keeps the first three bytes of languageCode.
+  void setLanguage(const ByteVector &languageCode);
+  void setDescription(const String &s);
+  void setText(const String &s) override;
+
+  String::Type textEncoding() const;
+  void setTextEncoding(String::Type encoding);
+
+  // {"COMMENT": [text]} for an empty description or one that reads "COMMENT" in any
+  // letter case, else {"COMMENT:" + the description upper-cased: [text]}.
+  PropertyMap asProperties() const;
+
+protected:
+  // The frame factory's form: adopts h and parses the field data of data.
+  CommentsFrame(const ByteVector &data, Header *h);
+
+  // Data of fewer than five bytes, or without a delimiter after the language, leaves
+  // description and text as they were.
+  void parseFields(const ByteVector &data) override;
+  ByteVector renderFields() const override;
+
+private:
+  class CommentsFramePrivate;
+  std::unique_ptr<CommentsFramePrivate> d;
+};
+
+} // namespace ID3v2
+} // namespace Mireth
+
+#endif

@@ -1,0 +1,88 @@
+#include "mireth/id3/v2/frames/frametext_p.h"
+
+#include "mireth/id3/v2/id3v2frame.h"
+#include "mireth/id3/v2/id3v2latin1stringhandler.h"
+#include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
+
+namespace Mireth {
+namespace ID3v2 {
+namespace FrameText {
+
+String decode(const ByteVector &bytes, String::Type encoding)
+{
+  if(encoding == String::Latin1)
+    return activeLatin1StringHandler()->parse(bytes);
+  return String(bytes, encoding);
+}
+
+int unitWidth(String::Type encoding)
+{
+  return static_cast<int>(Frame::textDelimiter(encoding).size());
+}
+
+int findDelimiter(const ByteVector &data, String::Type encoding, unsigned offset)
+{
+  return data.find(Frame::textDelimiter(encoding), offset, unitWidth(encoding));
+}
+
+ByteVector languageField(const ByteVector &language)
+{
+  return language.size() == 3 ? language : ByteVector("XXX");
+}
+
+ByteVector latin1Field(const String &s)
+{
+  ByteVector field = s.data(String::Latin1);
+  field.append('\0');
+  return field;
+}
+
+ByteVector terminatedField(const String &s, String::Type encoding)
+{
+  ByteVector field = s.data(encoding);
+  field.append(Frame::textDelimiter(encoding));
+  return field;
+}
+
+PropertyMap describedProperty(const char *plainKey, const String &prefix,
+                              const String &description, const String &value)
+{
+  const String qualifier = description.upper();
+  PropertyMap map;
+  if(qualifier.isEmpty() || qualifier == plainKey)
+    map.insert(plainKey, StringList(value));
+  else
+    map.insert(prefix + qualifier, StringList(value));
+  return map;
+}
+
+void LanguageText::parse(const ByteVector &data)
+{
+  if(data.size() < 5)
+    return;
+
+  const String::Type dataEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  encoding = dataEncoding;
+  language = data.mid(1, 3);
+
+  const int delimiter = findDelimiter(data, dataEncoding, 4);
+  if(delimiter < 4)
+    return;
+
+  const unsigned end = static_cast<unsigned>(delimiter);
+  description = decode(data.mid(4, end - 4), dataEncoding);
+  text = decode(data.mid(end + Frame::textDelimiter(dataEncoding).size()), dataEncoding);
+}
+
+ByteVector LanguageText::render(String::Type renderEncoding) const
+{
+  ByteVector data(1, static_cast<char>(renderEncoding));
+  data.append(languageField(language));
+  data.append(terminatedField(description, renderEncoding));
+  data.append(text.data(renderEncoding));
+  return data;
+}
+
+} // namespace FrameText
+} // namespace ID3v2
+} // namespace Mireth

@@ -1,0 +1,52 @@
+#include "mireth/id3/v2/frames/podcastframe.h"
+
+#include "mireth/toolkit/stringlist.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+class PodcastFrame::PodcastFramePrivate
+{
+public:
+  ByteVector fieldData = ByteVector(4, 0);
+};
+
+PodcastFrame::PodcastFrame() :
+  Frame(ByteVector("PCST")),
+  d(std::make_unique<PodcastFramePrivate>())
+{
+}
+
+PodcastFrame::PodcastFrame(const ByteVector &data, Header *h) :
+  Frame(h),
+  d(std::make_unique<PodcastFramePrivate>())
+{
+  parseFields(fieldData(data));
+}
+
+PodcastFrame::~PodcastFrame() = default;
+
+String PodcastFrame::toString() const
+{
+  return String();
+}
+
+PropertyMap PodcastFrame::asProperties() const
+{
+  PropertyMap map;
+  map.insert("PODCAST", StringList());
+  return map;
+}
+
+void PodcastFrame::parseFields(const ByteVector &data)
+{
+  d->fieldData = data;
+}
+
+ByteVector PodcastFrame::renderFields() const
+{
+  return d->fieldData;
+}
+
+} // namespace ID3v2
+} // namespace Mireth

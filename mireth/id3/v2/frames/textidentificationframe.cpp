@@ -1,0 +1,295 @@
+#include "mireth/id3/v2/frames/textidentificationframe.h"
+
+#include "mireth/id3/v1/id3v1genres.h"
+#include "mireth/id3/v2/frames/frametext_p.h"
+#include "mireth/toolkit/bytevectorlist.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+namespace {
+
+constexpr unsigned short bigEndianMark = 0xFEFF;
+constexpr unsigned short littleEndianMark = 0xFFFE;
+
+// The first two bytes of a UTF-16 value read big-endian: a byte order mark when the
+// value has one.
+unsigned short leadingUnit(const ByteVector &piece)
+{
+  return piece.size() >= 2 ? piece.toUShort(0, true) : 0;
+}
+
+bool isByteOrderMark(unsigned short unit)
+{
+  return unit == bigEndianMark || unit == littleEndianMark;
+}
+
+// The encoding of a UTF-16 value after the first: its own mark when it has one, else
+// the byte order of the first value's mark.
+String::Type followingUTF16Encoding(const ByteVector &piece, unsigned short firstMark)
+{
+  if(isByteOrderMark(leadingUnit(piece)))
+    return String::UTF16;
+  if(firstMark == bigEndianMark)
+    return String::UTF16BE;
+  if(firstMark == littleEndianMark)
+    return String::UTF16LE;
+  return String::UTF16;
+}
+
+PropertyMap unsupported(const ByteVector &frameID)
+{
+  PropertyMap map;
+  map.unsupportedData().append(String(frameID, String::Latin1));
+  return map;
+}
+
+// The property key of a TIPL role; empty when the role is not in the table.
+String involvedPeopleKey(const String &role)
+{
+  for(const auto &entry : TextIdentificationFrame::involvedPeopleMap()) {
+    if(entry.second == role)
+      return entry.first;
+  }
+  return String();
+}
+
+} // namespace
+
+class TextIdentificationFrame::TextIdentificationFramePrivate
+{
+public:
+  String::Type textEncoding = String::Latin1;
+  StringList fieldList;
+};
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &type, String::Type encoding) :
+  Frame(type),
+  d(std::make_unique<TextIdentificationFramePrivate>())
+{
+  header()->setFrameID(type);
+  d->textEncoding = encoding;
+}
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data) :
+  Frame(data),
+  d(std::make_unique<TextIdentificationFramePrivate>())
+{
+  setData(data);
+}
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data, Header *h) :
+  Frame(h),
+  d(std::make_unique<TextIdentificationFramePrivate>())
+{
+  parseFields(fieldData(data));
+}
+
+TextIdentificationFrame::TextIdentificationFrame(Header *h) :
+  Frame(h),
+  d(std::make_unique<TextIdentificationFramePrivate>())
+{
+}
+
+TextIdentificationFrame::~TextIdentificationFrame() = default;
+
+void TextIdentificationFrame::setText(const StringList &l)
+{
+  d->fieldList = l;
+}
+
+void TextIdentificationFrame::setText(const String &s)
+{
+  d->fieldList = StringList(s);
+}
+
+String TextIdentificationFrame::toString() const
+{
+  return d->fieldList.toString(" ");
+}
+
+StringList TextIdentificationFrame::fieldList() const
+{
+  return d->fieldList;
+}
+
+String::Type TextIdentificationFrame::textEncoding() const
+{
+  return d->textEncoding;
+}
+
+void TextIdentificationFrame::setTextEncoding(String::Type encoding)
+{
+  d->textEncoding = encoding;
+}
+
+const Map<String, String> &TextIdentificationFrame::involvedPeopleMap()
+{
+  static const Map<String, String> roles = {
+    { "ARRANGER", "ARRANGER" },
+    { "ENGINEER", "ENGINEER" },
+    { "PRODUCER", "PRODUCER" },
+    { "DJMIXER", "DJ-MIX" },
+    { "MIXER", "MIX" },
+  };
+  return roles;
+}
+
+PropertyMap TextIdentificationFrame::asProperties() const
+{
+  const ByteVector id = frameID();
+  const bool involvedPeople = id == "TIPL";
+  const bool musicianCredits = id == "TMCL";
+
+  if(involvedPeople || musicianCredits) {
+    // Pairs of (role or instrument, names separated by ",").
+    if(d->fieldList.size() % 2 != 0)
+      return unsupported(id);
+
+    PropertyMap map;
+    for(auto it = d->fieldList.begin(); it != d->fieldList.end(); std::advance(it, 2)) {
+      const String &name = *it;
+      const String &people = *std::next(it);
+      String key;
+      if(involvedPeople) {
+        key = involvedPeopleKey(name);
+      }
+      else if(!name.isEmpty()) {
+        key = instrumentPrefix + name.upper();
+      }
+      if(key.isEmpty())
+        return unsupported(id);
+      map.insert(key, people.split(","));
+    }
+    return map;
+  }
+
+  const String key = frameIDToKey(id);
+  if(key.isEmpty())
+    return unsupported(id);
+
+  StringList values = d->fieldList;
+  if(key == "GENRE") {
+    for(auto &value : values) {
+      bool isNumber = false;
+      const int number = value.toInt(&isNumber);
+      if(isNumber)
+        value = ID3v1::genre(number);
+    }
+  }
+  else if(key == "DATE") {
+    // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
+    for(auto &value : values) {
+      const int separator = value.find("T");
+      if(separator >= 0)
+        value[separator] = L' ';
+    }
+  }
+
+  PropertyMap map;
+  map.insert(key, values);
+  return map;
+}
+
+TextIdentificationFrame *TextIdentificationFrame::createTIPLFrame(const PropertyMap &properties)
+{
+  auto *frame = new TextIdentificationFrame(ByteVector("TIPL"), String::Latin1);
+  const Map<String, String> &roles = involvedPeopleMap();
+  StringList fields;
+  for(const auto &entry : properties) {
+    const auto role = roles.find(entry.first);
+    if(role == roles.end())
+      continue;
+    fields.append(role->second);
+    fields.append(entry.second.toString(","));
+  }
+  frame->setText(fields);
+  return frame;
+}
+
+TextIdentificationFrame *TextIdentificationFrame::createTMCLFrame(const PropertyMap &properties)
+{
+  auto *frame = new TextIdentificationFrame(ByteVector("TMCL"), String::Latin1);
+  StringList fields;
+  for(const auto &entry : properties) {
+    if(!entry.first.startsWith(instrumentPrefix))
+      continue;
+    fields.append(entry.first.substr(instrumentPrefix.size()));
+    fields.append(entry.second.toString(","));
+  }
+  frame->setText(fields);
+  return frame;
+}
+
+void TextIdentificationFrame::parseFields(const ByteVector &data)
+{
+  parseTextFields(data, false);
+}
+
+void TextIdentificationFrame::parseTextFields(const ByteVector &data, bool keepFirstField)
+{
+  if(data.size() < 2)
+    return;
+
+  const auto encoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  d->textEncoding = encoding;
+
+  // Values are separated at whole character units: one byte for Latin-1 and UTF-8, two
+  // for everything else.
+  const unsigned width = encoding == String::Latin1 || encoding == String::UTF8 ? 1 : 2;
+
+  // Trailing zero bytes are no value. What is left is rounded up to whole units, so the
+  // zero high byte of a last little-endian character stays with it.
+  unsigned length = data.size() - 1;
+  while(length > 0 && data[length] == 0)
+    --length;
+  length = (length + width - 1) / width * width;
+
+  const ByteVectorList pieces =
+    ByteVectorList::split(data.mid(1, length), textDelimiter(encoding), static_cast<int>(width));
+
+  d->fieldList.clear();
+  unsigned short firstMark = 0;
+  bool first = true;
+  for(const ByteVector &piece : pieces) {
+    const bool isFirst = first;
+    first = false;
+
+    if(piece.isEmpty()) {
+      if(isFirst && keepFirstField)
+        d->fieldList.append(String());
+      continue;
+    }
+
+    if(encoding != String::UTF16) {
+      d->fieldList.append(FrameText::decode(piece, encoding));
+    }
+    else if(isFirst) {
+      // Values after the first may leave out their mark; they take the first's order.
+      firstMark = leadingUnit(piece);
+      d->fieldList.append(String(piece, String::UTF16));
+    }
+    else {
+      d->fieldList.append(String(piece, followingUTF16Encoding(piece, firstMark)));
+    }
+  }
+}
+
+ByteVector TextIdentificationFrame::renderFields() const
+{
+  const String::Type encoding = checkTextEncoding(d->fieldList, d->textEncoding);
+  const ByteVector delimiter = textDelimiter(encoding);
+
+  ByteVector data(1, static_cast<char>(encoding));
+  bool first = true;
+  for(const String &value : d->fieldList) {
+    if(!first)
+      data.append(delimiter);
+    first = false;
+    data.append(value.data(encoding));
+  }
+  return data;
+}
+
+} // namespace ID3v2
+} // namespace Mireth

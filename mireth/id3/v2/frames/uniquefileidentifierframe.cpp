@@ -1,0 +1,94 @@
+#include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
+
+#include "mireth/id3/v2/frames/frametext_p.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/toolkit/stringlist.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate
+{
+public:
+  String owner;
+  ByteVector identifier;
+};
+
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data) :
+  Frame(data),
+  d(std::make_unique<UniqueFileIdentifierFramePrivate>())
+{
+  setData(data);
+}
+
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const String &owner, const ByteVector &id) :
+  Frame(ByteVector("UFID")),
+  d(std::make_unique<UniqueFileIdentifierFramePrivate>())
+{
+  d->owner = owner;
+  d->identifier = id;
+}
+
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data, Header *h) :
+  Frame(h),
+  d(std::make_unique<UniqueFileIdentifierFramePrivate>())
+{
+  parseFields(fieldData(data));
+}
+
+UniqueFileIdentifierFrame::~UniqueFileIdentifierFrame() = default;
+
+String UniqueFileIdentifierFrame::toString() const
+{
+  return String();
+}
+
+String UniqueFileIdentifierFrame::owner() const
+{
+  return d->owner;
+}
+
+void UniqueFileIdentifierFrame::setOwner(const String &s)
+{
+  d->owner = s;
+}
+
+ByteVector UniqueFileIdentifierFrame::identifier() const
+{
+  return d->identifier;
+}
+
+void UniqueFileIdentifierFrame::setIdentifier(const ByteVector &v)
+{
+  d->identifier = v;
+}
+
+PropertyMap UniqueFileIdentifierFrame::asProperties() const
+{
+  PropertyMap map;
+  if(d->owner == FrameRules::musicBrainzOwner)
+    map.insert("MUSICBRAINZ_TRACKID", StringList(String(d->identifier, String::Latin1)));
+  else
+    map.unsupportedData().append(String(frameID(), String::Latin1) + "/" + d->owner);
+  return map;
+}
+
+void UniqueFileIdentifierFrame::parseFields(const ByteVector &data)
+{
+  if(data.isEmpty())
+    return;
+
+  int position = 0;
+  d->owner = readStringField(data, String::Latin1, &position);
+  d->identifier = data.mid(static_cast<unsigned>(position));
+}
+
+ByteVector UniqueFileIdentifierFrame::renderFields() const
+{
+  ByteVector data = FrameText::latin1Field(d->owner);
+  data.append(d->identifier);
+  return data;
+}
+
+} // namespace ID3v2
+} // namespace Mireth

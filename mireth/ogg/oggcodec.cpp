@@ -1,0 +1,78 @@
+#include "mireth/ogg/oggcodec_p.h"
+
+#include "mireth/framework/tagutils.h"
+#include "mireth/ogg/oggfile.h"
+#include "mireth/ogg/oggpageheader.h"
+#include "mireth/ogg/xiphcomment.h"
+#include "mireth/toolkit/numericutils_p.h"
+
+namespace Mireth {
+namespace Ogg {
+namespace Codec {
+
+XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix)
+{
+  const ByteVector packet = file->packet(index);
+  if(!packet.startsWith(prefix))
+    return nullptr;
+  return new XiphComment(packet.mid(prefix.size()));
+}
+
+bool saveComment(File *file, unsigned index, const ByteVector &prefix,
+                 std::unique_ptr<XiphComment> &comment, bool framingBit)
+{
+  // A stream of another codec must not get its header packet replaced.
+  if(!file->isValid())
+    return false;
+  if(!comment)
+    comment.reset(new XiphComment());
+  ByteVector packet = prefix;
+  packet.append(comment->render(framingBit));
+  file->setPacket(index, packet);
+  return file->File::save();
+}
+
+PropertyMap commentProperties(const XiphComment *comment)
+{
+  return comment ? comment->properties() : PropertyMap();
+}
+
+PropertyMap setCommentProperties(XiphComment *comment, const PropertyMap &properties)
+{
+  return comment ? comment->setProperties(properties) : properties;
+}
+
+bool isSupported(IOStream *stream, const ByteVector &magic)
+{
+  const ByteVector header = Utils::readHeader(stream, Mireth::File::bufferSize(), false);
+  return header.find("OggS") >= 0 && header.find(magic) >= 0;
+}
+
+StreamMeasures measureStream(File *file, long long sampleRate, long long preSkip,
+                             unsigned headerPackets)
+{
+  StreamMeasures measures;
+  const PageHeader *first = file->firstPageHeader();
+  const PageHeader *last = file->lastPageHeader();
+  if(!first || !last || sampleRate <= 0)
+    return measures;
+
+  const long long start = first->absoluteGranularPosition();
+  const long long end = last->absoluteGranularPosition();
+  if(start < 0 || end < 0 || preSkip < 0 || end - start <= preSkip)
+    return measures;
+
+  const double lengthDouble =
+    static_cast<double>(end - start - preSkip) * 1000.0 / static_cast<double>(sampleRate);
+  measures.lengthInMilliseconds = Numeric::roundToInt(lengthDouble);
+
+  long long streamSize = file->length();
+  for(unsigned i = 0; i < headerPackets; ++i)
+    streamSize -= file->packet(i).size();
+  measures.bitrate = Numeric::roundToInt(static_cast<double>(streamSize) * 8.0 / lengthDouble);
+  return measures;
+}
+
+} // namespace Codec
+} // namespace Ogg
+} // namespace Mireth

@@ -1,0 +1,61 @@
+#ifndef MIRETH_OGG_OGGCODEC_P_H
+#define MIRETH_OGG_OGGCODEC_P_H
+
+// What the Ogg codecs (Vorbis, Opus, Speex, Ogg FLAC) have in common: a Xiph comment
+// in a header packet behind a codec prefix, and a length and bit rate measured from
+// the granule positions of the stream's first and last pages.
+
+#include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/propertymap.h"
+
+#include <memory>
+
+namespace Mireth {
+
+class IOStream;
+
+namespace Ogg {
+
+class File;
+class XiphComment;
+
+namespace Codec {
+
+// The comment in packet `index` behind `prefix`; null when the packet does not begin
+// with the prefix.
+XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix);
+
+// Sets packet `index` to prefix + the rendered comment (with the framing byte when
+// framingBit is true) and writes it; a valid file without a comment gets an empty one.
+// False when the file is not valid or the write failed.
+bool saveComment(File *file, unsigned index, const ByteVector &prefix,
+                 std::unique_ptr<XiphComment> &comment, bool framingBit);
+
+// The comment's properties; an empty map without a comment.
+PropertyMap commentProperties(const XiphComment *comment);
+
+// Sets the comment's properties; without a comment nothing is stored.
+PropertyMap setCommentProperties(XiphComment *comment, const PropertyMap &properties);
+
+// True when the first 1024 bytes of the stream hold "OggS" and the codec's magic.
+bool isSupported(IOStream *stream, const ByteVector &magic);
+
+struct StreamMeasures
+{
+  int lengthInMilliseconds = 0;
+  int bitrate = 0;
+};
+
+// Length and average bit rate (kbit/s) of the stream: the granule positions of the
+// first and last pages count samples at sampleRate; preSkip samples at the start are
+// not played; the first headerPackets packets are not audio. Both stay 0 when a page
+// header is missing, a granule position is negative, the sample rate is not positive
+// or no samples remain.
+StreamMeasures measureStream(File *file, long long sampleRate, long long preSkip,
+                             unsigned headerPackets);
+
+} // namespace Codec
+} // namespace Ogg
+} // namespace Mireth
+
+#endif

@@ -1,0 +1,568 @@
+#include "mireth/ogg/oggfile.h"
+
+#include "mireth/ogg/oggpage.h"
+#include "mireth/ogg/oggpageheader.h"
+#include "mireth/ogg/oggpageheader_p.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Mireth {
+namespace Ogg {
+
+namespace {
+
+const unsigned MaxPacketSize = 128U * 1024 * 1024;
+
+// Data moved behind a rewritten packet is read and written in blocks of at least this
+// size.
+const unsigned long MoveBlockSize = 1024UL * 1024;
+
+// Index of the first packet that is not complete at the end of the page.
+long long nextPacketIndex(const Page *page)
+{
+  return static_cast<long long>(page->firstPacketIndex()) + page->packetCount() -
+         (page->header()->lastPacketCompleted() ? 0 : 1);
+}
+
+// Bytes that are ready to be written, in order, kept as shared views of the blocks
+// they were read in.
+class WriteQueue
+{
+public:
+  void push(const ByteVector &data)
+  {
+    if(!data.isEmpty()) {
+      chunks.push_back(data);
+      bytes += data.size();
+    }
+  }
+
+  unsigned long long size() const { return bytes; }
+
+  // Writes up to n bytes from the front of the queue at the file's position.
+  unsigned long long writeTo(Mireth::File *file, unsigned long long n)
+  {
+    unsigned long long written = 0;
+    while(n > 0 && !chunks.empty()) {
+      ByteVector &front = chunks.front();
+      if(front.size() <= n) {
+        file->writeBlock(front);
+        n -= front.size();
+        written += front.size();
+        chunks.pop_front();
+      }
+      else {
+        const unsigned part = static_cast<unsigned>(n);
+        file->writeBlock(front.mid(0, part));
+        front = front.mid(part);
+        written += part;
+        n = 0;
+      }
+    }
+    bytes -= written;
+    return written;
+  }
+
+private:
+  std::deque<ByteVector> chunks;
+  unsigned long long bytes = 0;
+};
+
+// Renumbers the pages of one logical stream in data that passes through memory: each
+// complete page of the stream gets `shift` added to its sequence number and a new CRC,
+// until the stream's last page. Pages of other streams pass unchanged. At the first
+// bytes that are not a page header, renumbering ends and the rest passes unchanged.
+class PageRenumberer
+{
+public:
+  PageRenumberer(unsigned serialNumber, long long shift) :
+    serialNumber(serialNumber), shift(shift), active(shift != 0)
+  {
+  }
+
+  // Takes the next block of the data; the bytes that are done go to out. A page cut by
+  // the end of the block waits for the next block; atEnd says there is none. The block
+  // is changed in place: the caller holds no other copy of it, so nothing is copied.
+  void feed(ByteVector &block, bool atEnd, WriteQueue &out)
+  {
+    if(active && !carry.isEmpty()) {
+      block = finishCarriedPage(block, atEnd, out);
+      if(active && !carry.isEmpty())
+        return;  // the whole block went to the page held back
+    }
+    if(!active) {
+      out.push(carry);
+      carry.clear();
+      out.push(block);
+      return;
+    }
+
+    char *bytes = block.data();
+    unsigned offset = 0;
+    while(active) {
+      PageBytes::RawHeader raw;
+      const PageBytes::ParseResult result = PageBytes::parseHeader(block, offset, raw);
+      const unsigned long long pageEnd =
+        static_cast<unsigned long long>(offset) + raw.headerSize + raw.dataSize;
+      if(result == PageBytes::Complete && pageEnd <= block.size()) {
+        renumber(bytes, offset, raw);
+        offset = static_cast<unsigned>(pageEnd);
+      }
+      else if(result == PageBytes::NotAHeader || atEnd) {
+        active = false;
+      }
+      else {
+        break;
+      }
+    }
+
+    if(!active) {
+      out.push(block);
+      return;
+    }
+    // The rest is copied (it is shorter than a page), so that the block's storage is
+    // released once it has been written.
+    carry = ByteVector(bytes + offset, block.size() - offset);
+    out.push(block.mid(0, offset));
+  }
+
+private:
+  // Completes the page held back from the previous block with the first bytes of this
+  // one; returns the rest of the block.
+  ByteVector finishCarriedPage(const ByteVector &block, bool atEnd, WriteQueue &out)
+  {
+    const ByteVector carriedBytes = carry;
+    const unsigned carried = carriedBytes.size();
+    carry.clear();
+    // First as much as the header can need, then the rest of the page.
+    const unsigned headerBytes = PageBytes::FixedHeaderSize + 255;
+    ByteVector page = carriedBytes;
+    if(carried < headerBytes)
+      page.append(block.mid(0, headerBytes - carried));
+
+    PageBytes::RawHeader raw;
+    PageBytes::ParseResult result = PageBytes::parseHeader(page, 0, raw);
+    const unsigned pageSize = raw.headerSize + raw.dataSize;
+    if(result == PageBytes::Complete && pageSize > page.size()) {
+      if(static_cast<unsigned long long>(pageSize) - carried <= block.size())
+        page = carriedBytes + block.mid(0, pageSize - carried);
+      else
+        result = PageBytes::NeedMore;
+    }
+
+    if(result == PageBytes::Complete) {
+      char *bytes = page.data();
+      renumber(bytes, 0, raw);
+      out.push(page.mid(0, pageSize));
+      return block.mid(pageSize - carried);
+    }
+    if(result == PageBytes::NeedMore && !atEnd) {
+      // The block was too short to finish the page: keep waiting.
+      carry = carriedBytes + block;
+      return ByteVector();
+    }
+    active = false;
+    out.push(page.mid(0, carried));
+    return block;
+  }
+
+  void renumber(char *bytes, unsigned offset, const PageBytes::RawHeader &raw)
+  {
+    if(raw.serialNumber != serialNumber)
+      return;
+    unsigned char *page = reinterpret_cast<unsigned char *>(bytes + offset);
+    const unsigned sequence = static_cast<unsigned>(raw.sequenceNumber + shift);
+    const unsigned changed = sequence ^ raw.sequenceNumber;
+    // Only the sequence number changes, so the CRC is updated for the changed bits
+    // instead of being computed again over the whole page.
+    unsigned checksum = PageBytes::updatedChecksum(
+      readLittleEndian(page + PageBytes::ChecksumOffset),
+      (changed & 0xFF) << 24 | (changed >> 8 & 0xFF) << 16 | (changed >> 16 & 0xFF) << 8 | changed >> 24,
+      PageBytes::SequenceNumberOffset, raw.headerSize + raw.dataSize);
+    writeLittleEndian(page + PageBytes::SequenceNumberOffset, sequence);
+    writeLittleEndian(page + PageBytes::ChecksumOffset, checksum);
+    if(raw.flags & PageBytes::LastPageFlag)
+      active = false;
+  }
+
+  static unsigned readLittleEndian(const unsigned char *p)
+  {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
+  }
+
+  static void writeLittleEndian(unsigned char *p, unsigned value)
+  {
+    for(int i = 0; i < 4; ++i, value >>= 8)
+      p[i] = static_cast<unsigned char>(value & 0xFF);
+  }
+
+  const unsigned serialNumber;
+  const long long shift;
+  bool active;
+  ByteVector carry;
+};
+
+} // namespace
+
+class File::FilePrivate
+{
+public:
+  // Pages of the stream read so far, in file order.
+  std::vector<std::unique_ptr<Page>> pages;
+  // Where the next page is looked for, once the first page was found.
+  long nextPageOffset = -1;
+  // No further page: the stream's last page was read, or a page was missing or damaged.
+  bool pagesEnded = false;
+  // Bytes so far of the packet that is unfinished at the end of the last page read.
+  unsigned long long openPacketSize = 0;
+  // Length of the file while pages are read; -1 until needed.
+  long fileLength = -1;
+
+  bool serialNumberKnown = false;
+  unsigned serialNumber = 0;
+
+  std::unique_ptr<PageHeader> firstPageHeader;
+  std::unique_ptr<PageHeader> lastPageHeader;
+  bool firstPageHeaderSearched = false;
+  bool lastPageHeaderSearched = false;
+
+  std::map<unsigned int, ByteVector> dirtyPackets;
+
+  void learnSerialNumber(const PageHeader &header)
+  {
+    if(!serialNumberKnown) {
+      serialNumber = header.streamSerialNumber();
+      serialNumberKnown = true;
+    }
+  }
+};
+
+File::File(const char *file) :
+  Mireth::File(file),
+  d(new FilePrivate)
+{
+}
+
+File::File(IOStream *stream) :
+  Mireth::File(stream),
+  d(new FilePrivate)
+{
+}
+
+File::~File()
+{
+  delete d;
+}
+
+unsigned int File::maxPacketSize()
+{
+  return MaxPacketSize;
+}
+
+ByteVector File::packet(unsigned int i)
+{
+  const auto dirty = d->dirtyPackets.find(i);
+  if(dirty != d->dirtyPackets.end())
+    return dirty->second;
+
+  if(!readPages(i))
+    return ByteVector();
+
+  std::size_t pageIndex = 0;
+  while(pageIndex < d->pages.size() &&
+        d->pages[pageIndex]->containsPacket(static_cast<int>(i)) == Page::DoesNotContainPacket)
+    ++pageIndex;
+  if(pageIndex == d->pages.size())
+    return ByteVector();
+
+  const Page *page = d->pages[pageIndex].get();
+  const ByteVectorList packets = page->packets();
+  const unsigned position = i - static_cast<unsigned>(page->firstPacketIndex());
+  if(position >= packets.size())
+    return ByteVector();
+  ByteVector result = packets[position];
+
+  // A packet that is unfinished at the end of a page goes on as the first packet of the
+  // next page.
+  while(static_cast<long long>(i) >= nextPacketIndex(page)) {
+    if(++pageIndex == d->pages.size())
+      return ByteVector();
+    page = d->pages[pageIndex].get();
+    const ByteVectorList next = page->packets();
+    if(next.isEmpty())
+      return ByteVector();
+    result.append(next.front());
+  }
+  return result;
+}
+
+void File::setPacket(unsigned int i, const ByteVector &p)
+{
+  if(readPages(i))
+    d->dirtyPackets[i] = p;
+}
+
+const PageHeader *File::firstPageHeader()
+{
+  if(!d->firstPageHeaderSearched) {
+    d->firstPageHeaderSearched = true;
+    const long offset = find("OggS");
+    if(offset >= 0) {
+      d->firstPageHeader.reset(new PageHeader(this, offset));
+      if(d->firstPageHeader->isValid())
+        d->learnSerialNumber(*d->firstPageHeader);
+    }
+  }
+  return d->firstPageHeader && d->firstPageHeader->isValid() ? d->firstPageHeader.get() : nullptr;
+}
+
+const PageHeader *File::lastPageHeader()
+{
+  if(d->lastPageHeaderSearched)
+    return d->lastPageHeader.get();
+  d->lastPageHeaderSearched = true;
+
+  if(!firstPageHeader())
+    return nullptr;
+  const unsigned serialNumber = d->serialNumber;
+
+  // The last "OggS" is not always the stream's last page: it may belong to another
+  // stream, lie inside packet data, or the search may miss a pattern that straddles
+  // two of its blocks. So search backwards for a valid header of this stream, then
+  // follow the pages from there to the last one that is still this stream's.
+  long offset = rfind("OggS");
+  while(offset >= 0) {
+    std::unique_ptr<PageHeader> header(new PageHeader(this, offset));
+    if(header->isValid() && header->streamSerialNumber() == serialNumber) {
+      const long fileLength = length();
+      long next = offset + header->size() + header->dataSize();
+      while(next < fileLength && !header->lastPageOfStream()) {
+        std::unique_ptr<PageHeader> following(new PageHeader(this, next));
+        if(!following->isValid())
+          break;
+        next += following->size() + following->dataSize();
+        if(following->streamSerialNumber() == serialNumber)
+          header = std::move(following);
+      }
+      d->lastPageHeader = std::move(header);
+      break;
+    }
+    if(offset == 0)
+      break;
+    offset = rfind("OggS", offset - 1);
+  }
+  return d->lastPageHeader.get();
+}
+
+bool File::save()
+{
+  if(readOnly())
+    return false;
+
+  clearError();
+  bool written = true;
+  for(const auto &entry : d->dirtyPackets) {
+    if(!writePacket(entry.first, entry.second))
+      written = false;
+  }
+  d->dirtyPackets.clear();
+  return written && !hasError();
+}
+
+bool File::readPages(unsigned int i)
+{
+  const long long index = i;
+  for(;;) {
+    if(!d->pages.empty() && index < nextPacketIndex(d->pages.back().get()))
+      return true;
+    if(d->pagesEnded)
+      return false;
+
+    long offset = d->nextPageOffset;
+    if(offset < 0) {
+      offset = find("OggS");
+      if(offset < 0) {
+        d->pagesEnded = true;
+        return false;
+      }
+    }
+
+    std::unique_ptr<Page> page(new Page(this, offset));
+    const PageHeader *header = page->header();
+    // A page whose data runs past the end of the file is cut short: the stream ends
+    // before it.
+    if(d->fileLength < 0)
+      d->fileLength = length();
+    const long pageEnd = offset + page->size();
+    if(!header->isValid() || pageEnd > d->fileLength) {
+      d->pagesEnded = true;
+      return false;
+    }
+    d->nextPageOffset = pageEnd;
+
+    d->learnSerialNumber(*header);
+    if(header->streamSerialNumber() != d->serialNumber)
+      continue;
+
+    // Bound the packet that is being assembled across pages.
+    const List<int> sizes = header->packetSizes();
+    unsigned long long packetSize = header->firstPacketContinued() ? d->openPacketSize : 0;
+    int position = 0;
+    const int count = static_cast<int>(sizes.size());
+    for(auto it = sizes.begin(); it != sizes.end(); ++it, ++position) {
+      packetSize = (position == 0 ? packetSize : 0) + static_cast<unsigned>(*it);
+      if(packetSize > MaxPacketSize) {
+        d->pagesEnded = true;
+        return false;
+      }
+    }
+    d->openPacketSize = header->lastPacketCompleted() || count == 0 ? 0 : packetSize;
+
+    page->setFirstPacketIndex(
+      d->pages.empty() ? 0 : static_cast<int>(nextPacketIndex(d->pages.back().get())));
+    const bool lastPage = header->lastPageOfStream();
+    d->pages.push_back(std::move(page));
+
+    if(lastPage) {
+      d->pagesEnded = true;
+      return index < nextPacketIndex(d->pages.back().get());
+    }
+  }
+}
+
+bool File::writePacket(unsigned int i, const ByteVector &packet)
+{
+  if(!readPages(i))
+    return false;
+
+  const int index = static_cast<int>(i);
+  std::size_t first = 0;
+  while(first < d->pages.size() &&
+        d->pages[first]->containsPacket(index) == Page::DoesNotContainPacket)
+    ++first;
+  std::size_t last = first;
+  while(last < d->pages.size() && static_cast<long long>(i) >= nextPacketIndex(d->pages[last].get()))
+    ++last;
+  if(last >= d->pages.size())
+    return false;
+
+  const Page *firstPage = d->pages[first].get();
+  const Page *lastPage = d->pages[last].get();
+
+  ByteVectorList packets = firstPage->packets();
+  const unsigned position = i - static_cast<unsigned>(firstPage->firstPacketIndex());
+  if(position >= packets.size())
+    return false;
+  packets[position] = packet;
+
+  // The packets that follow the end of packet i on its last page move along with it.
+  if(last != first && lastPage->packetCount() > 1) {
+    ByteVectorList tail = lastPage->packets();
+    tail.erase(tail.begin());
+    packets.append(tail);
+  }
+
+  const PageHeader *firstHeader = firstPage->header();
+  const PageHeader *lastHeader = lastPage->header();
+  List<Page *> newPages = Page::paginate(
+    packets, Page::SinglePagePerGroup, firstHeader->streamSerialNumber(),
+    firstHeader->pageSequenceNumber(), firstHeader->firstPacketContinued(),
+    lastHeader->lastPacketCompleted(), false);
+  newPages.setOwning(true);
+
+  // The last new page ends with the same packets as the old last page, so it takes
+  // over its granule position.
+  if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
+    newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
+
+  ByteVector data;
+  for(auto it = newPages.begin(); it != newPages.end(); ++it)
+    data.append((*it)->render());
+
+  const long start = firstPage->fileOffset();
+  const long end = lastPage->fileOffset() + lastPage->size();
+
+  // Pages of other streams between the old pages of packet i are kept, behind the new
+  // pages.
+  for(std::size_t k = first; k < last; ++k) {
+    long offset = d->pages[k]->fileOffset() + d->pages[k]->size();
+    while(offset < d->pages[k + 1]->fileOffset()) {
+      const Page foreign(this, offset);
+      if(!foreign.header()->isValid() || foreign.size() <= 0)
+        return false;
+      seek(offset);
+      data.append(readBlock(static_cast<unsigned long>(foreign.size())));
+      offset += foreign.size();
+    }
+  }
+
+  const long long sequenceShift =
+    static_cast<long long>(newPages.back()->pageSequenceNumber()) - lastHeader->pageSequenceNumber();
+  const bool written = replaceRange(data, start, end - start, sequenceShift);
+  resetPages();
+  return written;
+}
+
+bool File::replaceRange(const ByteVector &data, long start, long replace, long long sequenceShift)
+{
+  const long long delta = static_cast<long long>(data.size()) - replace;
+  if(delta == 0 && sequenceShift == 0) {
+    seek(start);
+    writeBlock(data);
+    return true;
+  }
+
+  // Move the rest of the file by delta bytes in large blocks, renumbering the stream's
+  // pages on the way. When the file grows, the bytes that a write would cover are
+  // always read first: the blocks read are at least delta bytes long, and no more is
+  // written than has been read from the file behind the write position.
+  const long fileLength = length();
+  unsigned long blockSize = MoveBlockSize;
+  if(delta > 0 && static_cast<unsigned long long>(delta) > blockSize)
+    blockSize = static_cast<unsigned long>(delta);
+
+  PageRenumberer renumberer(d->serialNumber, sequenceShift);
+  WriteQueue out;
+  out.push(data);
+
+  long readPosition = start + replace;
+  long writePosition = start;
+  for(;;) {
+    ByteVector block;
+    if(readPosition < fileLength) {
+      seek(readPosition);
+      block = readBlock(blockSize);
+      if(block.isEmpty())
+        return false;
+      readPosition += block.size();
+    }
+    const bool atEnd = readPosition >= fileLength;
+    renumberer.feed(block, atEnd, out);
+    block.clear();
+
+    const unsigned long long safe =
+      atEnd ? out.size() : static_cast<unsigned long long>(readPosition - writePosition);
+    seek(writePosition);
+    writePosition += static_cast<long>(out.writeTo(this, safe));
+    if(atEnd)
+      break;
+  }
+  if(delta < 0)
+    truncate(writePosition);
+  return true;
+}
+
+void File::resetPages()
+{
+  d->pages.clear();
+  d->nextPageOffset = -1;
+  d->pagesEnded = false;
+  d->openPacketSize = 0;
+  d->fileLength = -1;
+}
+
+} // namespace Ogg
+} // namespace Mireth

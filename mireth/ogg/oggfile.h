@@ -1,0 +1,71 @@
+#ifndef MIRETH_OGG_OGGFILE_H
+#define MIRETH_OGG_OGGFILE_H
+
+// The base of the Ogg formats (Vorbis, Opus, Speex, Ogg FLAC): packet-level access to
+// the logical stream that the file's first page belongs to.
+//
+// Packets are numbered from 0 in the order they begin. Only pages with the serial
+// number of that stream are followed, up to its last page, so the pages of other
+// streams multiplexed into the same file are neither read as packets nor changed.
+// Saving rewrites the pages that carry changed packets and renumbers the stream's
+// pages behind them.
+
+#include "mireth/framework/file.h"
+#include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/mirethglobal.h"
+
+namespace Mireth {
+namespace Ogg {
+
+class PageHeader;
+
+class MIRETH_EXPORT File : public Mireth::File
+{
+public:
+  ~File() override;
+
+  // Packet i of the stream: the replacement given to setPacket() if there is one, else
+  // the packet assembled from its pages. Empty when the stream has no packet i, when
+  // a page before its end is missing or damaged, or when the packet would be larger
+  // than maxPacketSize().
+  ByteVector packet(unsigned int i);
+
+  // Records p as the new packet i, written by save(). Does nothing when the stream has
+  // no packet i.
+  void setPacket(unsigned int i, const ByteVector &p);
+
+  // Header of the page at the first "OggS" of the file; null if there is none or it is
+  // not a valid header.
+  const PageHeader *firstPageHeader();
+
+  // Header of the stream's last page (the last page with the first page's serial
+  // number); null if none is found.
+  const PageHeader *lastPageHeader();
+
+  // Writes the packets given to setPacket(). Returns false when the file is read-only,
+  // when a packet could not be written, or when the stream reported a write error.
+  bool save() override;
+
+  // The largest packet that is assembled from pages: a bound on what a damaged stream
+  // (a packet that never ends) can make the library read into memory.
+  static unsigned int maxPacketSize();
+
+protected:
+  // Open only: nothing is read until a packet or a page header is asked for.
+  explicit File(const char *file);
+  explicit File(IOStream *stream);
+
+private:
+  bool readPages(unsigned int i);
+  bool writePacket(unsigned int i, const ByteVector &packet);
+  bool replaceRange(const ByteVector &data, long start, long replace, long long sequenceShift);
+  void resetPages();
+
+  class FilePrivate;
+  FilePrivate *d;
+};
+
+} // namespace Ogg
+} // namespace Mireth
+
+#endif

@@ -1,0 +1,356 @@
+#include "mireth/ogg/oggpageheader.h"
+
+#include "mireth/ogg/oggfile.h"
+#include "mireth/ogg/oggpageheader_p.h"
+
+#include <atomic>
+
+namespace Mireth {
+namespace Ogg {
+
+PageBytes::ParseResult PageBytes::parseHeader(const ByteVector &data, unsigned offset,
+                                              RawHeader &header)
+{
+  const unsigned long long available = offset < data.size() ? data.size() - offset : 0;
+  if(available < 4)
+    return NeedMore;
+  if(!data.containsAt("OggS", offset))
+    return NotAHeader;
+  if(available < FixedHeaderSize)
+    return NeedMore;
+
+  header.flags = static_cast<unsigned char>(data[offset + 5]);
+  header.granulePosition = data.toLongLong(offset + 6, false);
+  header.serialNumber = data.toUInt(offset + 14, false);
+  header.sequenceNumber = data.toUInt(offset + 18, false);
+  header.segmentCount = static_cast<unsigned char>(data[offset + 26]);
+  if(header.segmentCount == 0)
+    return NotAHeader;
+  header.headerSize = FixedHeaderSize + header.segmentCount;
+  if(available < header.headerSize)
+    return NeedMore;
+
+  header.dataSize = 0;
+  const char *lacing = data.data() + offset + FixedHeaderSize;
+  for(unsigned i = 0; i < header.segmentCount; ++i)
+    header.dataSize += static_cast<unsigned char>(lacing[i]);
+  return Complete;
+}
+
+namespace {
+
+const unsigned CrcPolynomial = 0x04C11DB7U;
+
+// v * x modulo the CRC polynomial x^32 + 0x04C11DB7 (most significant bit first, as the
+// Ogg CRC keeps its register).
+constexpr unsigned timesX(unsigned v)
+{
+  return (v << 1) ^ ((v >> 31) ? CrcPolynomial : 0);
+}
+
+// h * x^32 modulo the polynomial for every four-bit h.
+struct Overflow
+{
+  constexpr Overflow() : values()
+  {
+    unsigned power = CrcPolynomial;  // x^32
+    for(unsigned bit = 1; bit < 16; bit <<= 1) {
+      for(unsigned k = 0; k < bit; ++k)
+        values[bit + k] = power ^ values[k];
+      power = timesX(power);
+    }
+  }
+  unsigned values[16];
+};
+
+constexpr Overflow overflow;
+
+// Product of two polynomials over GF(2) modulo the CRC polynomial, four bits of b at a
+// time.
+unsigned multiplyModulo(unsigned a, unsigned b)
+{
+  unsigned multiples[16];  // a * k modulo the polynomial
+  multiples[0] = 0;
+  for(unsigned bit = 1; bit < 16; bit <<= 1) {
+    multiples[bit] = bit == 1 ? a : timesX(multiples[bit >> 1]);
+    for(unsigned k = 1; k < bit; ++k)
+      multiples[bit + k] = multiples[bit] ^ multiples[k];
+  }
+  // From the highest nibble of b that is not zero.
+  int shift = 28;
+  while(shift > 0 && (b >> shift) == 0)
+    shift -= 4;
+  unsigned product = 0;
+  for(; shift >= 0; shift -= 4)
+    product = (product << 4) ^ overflow.values[product >> 28] ^ multiples[(b >> shift) & 0xF];
+  return product;
+}
+
+// x^(8n) modulo the polynomial, the effect of n zero bytes on the CRC register, for
+// every n below 2^16 (more than a page holds). Pages of a stream come in a limited set
+// of sizes, so each factor is kept once computed (0 means not yet: no power of x is 0).
+class ZeroBytesFactors
+{
+public:
+  ZeroBytesFactors()
+  {
+    unsigned power = 1;
+    for(unsigned i = 0; i < 256; ++i) {
+      low[i] = power;
+      power = multiplyModulo(power, 0x100);  // times x^8
+    }
+    // power is now x^(8 * 256).
+    unsigned highPower = 1;
+    for(unsigned i = 0; i < 256; ++i) {
+      high[i] = highPower;
+      highPower = multiplyModulo(highPower, power);
+    }
+  }
+
+  unsigned factor(unsigned n)
+  {
+    n &= 0xFFFF;
+    unsigned value = known[n].load(std::memory_order_relaxed);
+    if(value == 0) {
+      value = multiplyModulo(low[n & 0xFF], high[n >> 8]);
+      known[n].store(value, std::memory_order_relaxed);
+    }
+    return value;
+  }
+
+private:
+  unsigned low[256];
+  unsigned high[256];
+  std::atomic<unsigned> known[1 << 16] = {};
+};
+
+} // namespace
+
+unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigned offset,
+                                    unsigned pageSize)
+{
+  // The CRC of a 32-bit message m followed by z zero bytes is m * x^(32 + 8z) modulo
+  // the polynomial.
+  static ZeroBytesFactors factors;
+  const unsigned zeroBytes = pageSize > offset + 4 ? pageSize - offset - 4 : 0;
+  return checksum ^ multiplyModulo(factors.factor(zeroBytes + 4), changed);
+}
+
+class PageHeader::PageHeaderPrivate
+{
+public:
+  bool isValid = false;
+  List<int> packetSizes;
+  bool firstPacketContinued = false;
+  bool lastPacketCompleted = false;
+  bool firstPageOfStream = false;
+  bool lastPageOfStream = false;
+  long long absoluteGranularPosition = 0;
+  unsigned streamSerialNumber = 0;
+  int pageSequenceNumber = -1;
+};
+
+PageHeader::PageHeader(File *file, long pageOffset) :
+  d(new PageHeaderPrivate)
+{
+  if(file && pageOffset >= 0)
+    read(file, pageOffset);
+}
+
+PageHeader::~PageHeader()
+{
+  delete d;
+}
+
+bool PageHeader::isValid() const
+{
+  return d->isValid;
+}
+
+List<int> PageHeader::packetSizes() const
+{
+  return d->packetSizes;
+}
+
+void PageHeader::setPacketSizes(const List<int> &sizes)
+{
+  d->packetSizes = sizes;
+}
+
+bool PageHeader::firstPacketContinued() const
+{
+  return d->firstPacketContinued;
+}
+
+void PageHeader::setFirstPacketContinued(bool continued)
+{
+  d->firstPacketContinued = continued;
+}
+
+bool PageHeader::lastPacketCompleted() const
+{
+  return d->lastPacketCompleted;
+}
+
+void PageHeader::setLastPacketCompleted(bool completed)
+{
+  d->lastPacketCompleted = completed;
+}
+
+bool PageHeader::firstPageOfStream() const
+{
+  return d->firstPageOfStream;
+}
+
+void PageHeader::setFirstPageOfStream(bool first)
+{
+  d->firstPageOfStream = first;
+}
+
+bool PageHeader::lastPageOfStream() const
+{
+  return d->lastPageOfStream;
+}
+
+void PageHeader::setLastPageOfStream(bool last)
+{
+  d->lastPageOfStream = last;
+}
+
+long long PageHeader::absoluteGranularPosition() const
+{
+  return d->absoluteGranularPosition;
+}
+
+void PageHeader::setAbsoluteGranularPosition(long long position)
+{
+  d->absoluteGranularPosition = position;
+}
+
+int PageHeader::pageSequenceNumber() const
+{
+  return d->pageSequenceNumber;
+}
+
+void PageHeader::setPageSequenceNumber(int sequenceNumber)
+{
+  d->pageSequenceNumber = sequenceNumber;
+}
+
+unsigned PageHeader::streamSerialNumber() const
+{
+  return d->streamSerialNumber;
+}
+
+void PageHeader::setStreamSerialNumber(unsigned serialNumber)
+{
+  d->streamSerialNumber = serialNumber;
+}
+
+int PageHeader::size() const
+{
+  if(d->packetSizes.isEmpty())
+    return 0;
+  // Each packet takes size / 255 + 1 lacing values; an unfinished last one one less.
+  long long count = 0;
+  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
+    count += (*it < 0 ? 0 : *it / 255) + 1;
+  if(!d->lastPacketCompleted)
+    --count;
+  return static_cast<int>(PageBytes::FixedHeaderSize + count);
+}
+
+int PageHeader::dataSize() const
+{
+  long long size = 0;
+  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
+    size += *it < 0 ? 0 : *it;
+  return static_cast<int>(size);
+}
+
+ByteVector PageHeader::render() const
+{
+  ByteVector data("OggS");
+  data.append(char(0));
+
+  unsigned char flags = 0;
+  if(d->firstPacketContinued)
+    flags |= PageBytes::ContinuedFlag;
+  if(d->pageSequenceNumber == 0)
+    flags |= PageBytes::FirstPageFlag;
+  if(d->lastPageOfStream)
+    flags |= PageBytes::LastPageFlag;
+  data.append(static_cast<char>(flags));
+
+  data.append(ByteVector::fromLongLong(d->absoluteGranularPosition, false));
+  data.append(ByteVector::fromUInt(d->streamSerialNumber, false));
+  data.append(ByteVector::fromUInt(static_cast<unsigned>(d->pageSequenceNumber), false));
+  data.append(ByteVector(4, 0));
+
+  const ByteVector lacing = lacingValues();
+  data.append(static_cast<char>(lacing.size() & 0xFF));
+  data.append(lacing);
+  return data;
+}
+
+void PageHeader::read(File *file, long pageOffset)
+{
+  file->seek(pageOffset);
+  ByteVector data = file->readBlock(PageBytes::FixedHeaderSize);
+  if(data.size() < PageBytes::FixedHeaderSize)
+    return;
+
+  PageBytes::RawHeader raw;
+  if(PageBytes::parseHeader(data, 0, raw) != PageBytes::NeedMore)
+    return;
+  // The fixed part is there; the segment table follows it.
+  data.append(file->readBlock(raw.segmentCount));
+  if(PageBytes::parseHeader(data, 0, raw) != PageBytes::Complete)
+    return;
+
+  d->firstPacketContinued = (raw.flags & PageBytes::ContinuedFlag) != 0;
+  d->firstPageOfStream = (raw.flags & PageBytes::FirstPageFlag) != 0;
+  d->lastPageOfStream = (raw.flags & PageBytes::LastPageFlag) != 0;
+  d->absoluteGranularPosition = raw.granulePosition;
+  d->streamSerialNumber = raw.serialNumber;
+  d->pageSequenceNumber = static_cast<int>(raw.sequenceNumber);
+
+  // Packet sizes: a lacing value below 255 ends a packet; a table that ends with 255
+  // leaves the last packet unfinished.
+  int packetSize = 0;
+  for(unsigned i = 0; i < raw.segmentCount; ++i) {
+    const int value = static_cast<unsigned char>(data[PageBytes::FixedHeaderSize + i]);
+    packetSize += value;
+    if(value < 255) {
+      d->packetSizes.append(packetSize);
+      packetSize = 0;
+    }
+  }
+  if(packetSize > 0) {
+    d->packetSizes.append(packetSize);
+    d->lastPacketCompleted = false;
+  }
+  else {
+    d->lastPacketCompleted = true;
+  }
+  d->isValid = true;
+}
+
+ByteVector PageHeader::lacingValues() const
+{
+  ByteVector data;
+  const int count = static_cast<int>(d->packetSizes.size());
+  int index = 0;
+  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it, ++index) {
+    const int size = *it < 0 ? 0 : *it;
+    // s / 255 values of 255 and the remainder; an unfinished last packet has no final
+    // value. A packet of 0 bytes is one value 0.
+    data.resize(data.size() + static_cast<unsigned>(size / 255), static_cast<char>(0xFF));
+    if(index < count - 1 || d->lastPacketCompleted)
+      data.append(static_cast<char>(size % 255));
+  }
+  return data;
+}
+
+} // namespace Ogg
+} // namespace Mireth

@@ -1,0 +1,416 @@
+#include "mireth/ogg/xiphcomment.h"
+
+#include "mireth/flac/flacpicture.h"
+
+#include <memory>
+#include <vector>
+
+namespace Mireth {
+namespace Ogg {
+
+namespace {
+
+const char *const PictureKey = "METADATA_BLOCK_PICTURE";
+const char *const CoverArtKey = "COVERART";
+
+} // namespace
+
+class XiphComment::XiphCommentPrivate
+{
+public:
+  FieldListMap fields;
+  String vendorID;
+  // The key that comment() and setComment() use; empty until decided.
+  String commentField;
+  std::vector<std::unique_ptr<FLAC::Picture>> pictures;
+};
+
+XiphComment::XiphComment() :
+  d(new XiphCommentPrivate)
+{
+}
+
+XiphComment::XiphComment(const ByteVector &data) :
+  d(new XiphCommentPrivate)
+{
+  parse(data);
+}
+
+XiphComment::~XiphComment()
+{
+  delete d;
+}
+
+String XiphComment::joinedValues(const String &key) const
+{
+  const auto it = d->fields.find(key);
+  if(it == d->fields.end() || it->second.isEmpty())
+    return String();
+  return it->second.toString(" ");
+}
+
+String XiphComment::firstValue(const String &key) const
+{
+  const auto it = d->fields.find(key);
+  if(it == d->fields.end() || it->second.isEmpty())
+    return String();
+  return it->second.front();
+}
+
+String XiphComment::title() const
+{
+  return joinedValues("TITLE");
+}
+
+String XiphComment::artist() const
+{
+  return joinedValues("ARTIST");
+}
+
+String XiphComment::album() const
+{
+  return joinedValues("ALBUM");
+}
+
+String XiphComment::comment() const
+{
+  if(contains("DESCRIPTION")) {
+    d->commentField = "DESCRIPTION";
+    return joinedValues("DESCRIPTION");
+  }
+  if(contains("COMMENT")) {
+    d->commentField = "COMMENT";
+    return joinedValues("COMMENT");
+  }
+  return String();
+}
+
+String XiphComment::genre() const
+{
+  return joinedValues("GENRE");
+}
+
+unsigned XiphComment::year() const
+{
+  if(contains("DATE"))
+    return static_cast<unsigned>(firstValue("DATE").toInt());
+  if(contains("YEAR"))
+    return static_cast<unsigned>(firstValue("YEAR").toInt());
+  return 0;
+}
+
+unsigned XiphComment::track() const
+{
+  if(contains("TRACKNUMBER"))
+    return static_cast<unsigned>(firstValue("TRACKNUMBER").toInt());
+  if(contains("TRACKNUM"))
+    return static_cast<unsigned>(firstValue("TRACKNUM").toInt());
+  return 0;
+}
+
+void XiphComment::setTitle(const String &s)
+{
+  addField("TITLE", s, true);
+}
+
+void XiphComment::setArtist(const String &s)
+{
+  addField("ARTIST", s, true);
+}
+
+void XiphComment::setAlbum(const String &s)
+{
+  addField("ALBUM", s, true);
+}
+
+void XiphComment::setComment(const String &s)
+{
+  if(d->commentField.isEmpty())
+    d->commentField = contains("DESCRIPTION") ? "DESCRIPTION" : "COMMENT";
+  addField(d->commentField, s, true);
+}
+
+void XiphComment::setGenre(const String &s)
+{
+  addField("GENRE", s, true);
+}
+
+void XiphComment::setYear(unsigned year)
+{
+  removeFields("YEAR");
+  if(year == 0)
+    removeFields("DATE");
+  else
+    addField("DATE", String::number(static_cast<int>(year)), true);
+}
+
+void XiphComment::setTrack(unsigned track)
+{
+  removeFields("TRACKNUM");
+  if(track == 0)
+    removeFields("TRACKNUMBER");
+  else
+    addField("TRACKNUMBER", String::number(static_cast<int>(track)), true);
+}
+
+bool XiphComment::isEmpty() const
+{
+  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+    if(!it->second.isEmpty())
+      return false;
+  }
+  return true;
+}
+
+unsigned int XiphComment::fieldCount() const
+{
+  unsigned int count = 0;
+  for(auto it = d->fields.begin(); it != d->fields.end(); ++it)
+    count += it->second.size();
+  return count + static_cast<unsigned int>(d->pictures.size());
+}
+
+const FieldListMap &XiphComment::fieldListMap() const
+{
+  return d->fields;
+}
+
+String XiphComment::vendorID() const
+{
+  return d->vendorID;
+}
+
+void XiphComment::addField(const String &key, const String &value, bool replace)
+{
+  if(!checkKey(key))
+    return;
+  const String upperKey = key.upper();
+  if(replace)
+    removeFields(upperKey);
+  if(!key.isEmpty() && !value.isEmpty())
+    d->fields[upperKey].append(value);
+}
+
+void XiphComment::removeFields(const String &key)
+{
+  d->fields.erase(key.upper());
+}
+
+void XiphComment::removeFields(const String &key, const String &value)
+{
+  StringList &values = d->fields[key.upper()];
+  for(auto it = values.begin(); it != values.end();) {
+    if(*it == value)
+      it = values.erase(it);
+    else
+      ++it;
+  }
+}
+
+void XiphComment::removeField(const String &key, const String &value)
+{
+  if(value.isNull())
+    removeFields(key);
+  else
+    removeFields(key, value);
+}
+
+void XiphComment::removeAllFields()
+{
+  d->fields.clear();
+}
+
+bool XiphComment::contains(const String &key) const
+{
+  const auto it = d->fields.find(key.upper());
+  return it != d->fields.end() && !it->second.isEmpty();
+}
+
+bool XiphComment::checkKey(const String &key)
+{
+  if(key.isEmpty())
+    return false;
+  for(auto it = key.begin(); it != key.end(); ++it) {
+    const unsigned c = static_cast<unsigned>(*it);
+    if(c < 0x20 || c > 0x7D || c == '=')
+      return false;
+  }
+  return true;
+}
+
+PropertyMap XiphComment::properties() const
+{
+  return PropertyMap(d->fields);
+}
+
+PropertyMap XiphComment::setProperties(const PropertyMap &properties)
+{
+  // Keys that the map no longer has go.
+  StringList removed;
+  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+    if(!properties.contains(it->first))
+      removed.append(it->first);
+  }
+  for(auto it = removed.begin(); it != removed.end(); ++it)
+    removeFields(*it);
+
+  PropertyMap invalid;
+  for(auto it = properties.begin(); it != properties.end(); ++it) {
+    if(!checkKey(it->first)) {
+      invalid.insert(it->first, it->second);
+      continue;
+    }
+    const auto current = d->fields.find(it->first);
+    if(current != d->fields.end() && current->second == it->second)
+      continue;
+    const StringList &values = it->second;
+    if(values.isEmpty()) {
+      removeFields(it->first);
+      continue;
+    }
+    auto value = values.begin();
+    addField(it->first, *value, true);
+    for(++value; value != values.end(); ++value)
+      addField(it->first, *value, false);
+  }
+  return invalid;
+}
+
+void XiphComment::addPicture(FLAC::Picture *picture)
+{
+  if(picture)
+    d->pictures.emplace_back(picture);
+}
+
+void XiphComment::removePicture(FLAC::Picture *picture, bool del)
+{
+  for(auto it = d->pictures.begin(); it != d->pictures.end(); ++it) {
+    if(it->get() == picture) {
+      if(!del)
+        it->release();
+      d->pictures.erase(it);
+      return;
+    }
+  }
+}
+
+void XiphComment::removeAllPictures()
+{
+  d->pictures.clear();
+}
+
+List<FLAC::Picture *> XiphComment::pictureList()
+{
+  List<FLAC::Picture *> list;
+  for(const auto &picture : d->pictures)
+    list.append(picture.get());
+  return list;
+}
+
+ByteVector XiphComment::render() const
+{
+  return render(true);
+}
+
+ByteVector XiphComment::render(bool addFramingBit) const
+{
+  ByteVector data;
+
+  const ByteVector vendor = d->vendorID.data(String::UTF8);
+  data.append(ByteVector::fromUInt(vendor.size(), false));
+  data.append(vendor);
+  data.append(ByteVector::fromUInt(fieldCount(), false));
+
+  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+    const StringList &values = it->second;
+    for(auto value = values.begin(); value != values.end(); ++value) {
+      ByteVector field = it->first.data(String::UTF8);
+      field.append('=');
+      field.append(value->data(String::UTF8));
+      data.append(ByteVector::fromUInt(field.size(), false));
+      data.append(field);
+    }
+  }
+
+  for(const auto &picture : d->pictures) {
+    const ByteVector encoded = picture->render().toBase64();
+    data.append(ByteVector::fromUInt(encoded.size() + 23, false));
+    data.append(PictureKey);
+    data.append('=');
+    data.append(encoded);
+  }
+
+  if(addFramingBit)
+    data.append(char(1));
+  return data;
+}
+
+bool XiphComment::unionProperties(PropertyMap &properties) const
+{
+  properties = this->properties();
+  return true;
+}
+
+void XiphComment::parse(const ByteVector &data)
+{
+  // Positions and sizes are 64-bit so that no length from the file can wrap them; each
+  // length is checked against what remains before it is used.
+  const unsigned long long size = data.size();
+  if(size < 4)
+    return;
+  const unsigned vendorLength = data.toUInt(0, false);
+  if(vendorLength > size - 4)
+    return;
+  d->vendorID = String(data.mid(4, vendorLength), String::UTF8);
+
+  unsigned long long pos = 4ULL + vendorLength;
+  if(size - pos < 4)
+    return;
+  const unsigned count = data.toUInt(static_cast<unsigned>(pos), false);
+  pos += 4;
+  // Every field takes at least its 4-byte length.
+  if(count == 0 || count > (size - pos) / 4)
+    return;
+
+  for(unsigned i = 0; i < count; ++i) {
+    if(size - pos < 4)
+      break;
+    const unsigned length = data.toUInt(static_cast<unsigned>(pos), false);
+    pos += 4;
+    if(length > size - pos)
+      break;
+    const ByteVector text = data.mid(static_cast<unsigned>(pos), length);
+    pos += length;
+
+    const int separator = text.find('=');
+    if(separator <= 0)
+      continue;
+    const String key = String(text.mid(0, static_cast<unsigned>(separator)), String::UTF8).upper();
+    if(!checkKey(key))
+      continue;
+    const ByteVector value = text.mid(static_cast<unsigned>(separator) + 1);
+
+    if(key == PictureKey || key == CoverArtKey) {
+      const ByteVector decoded = ByteVector::fromBase64(value);
+      if(decoded.isEmpty())
+        continue;
+      if(key == PictureKey) {
+        std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
+        if(picture->parse(decoded))
+          d->pictures.push_back(std::move(picture));
+      }
+      else {
+        std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
+        picture->setData(decoded);
+        picture->setMimeType("image/");
+        picture->setType(FLAC::Picture::Other);
+        d->pictures.push_back(std::move(picture));
+      }
+      continue;
+    }
+    addField(key, String(value, String::UTF8), false);
+  }
+}
+
+} // namespace Ogg
+} // namespace Mireth
