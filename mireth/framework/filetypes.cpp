@@ -2,7 +2,13 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/asf/asffile.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 
 namespace Mireth {
 namespace FileTypes {
@@ -38,6 +44,8 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<Vorbis::File>("OGG"),
+    row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
     row<MP4::File>("M4R"),
     row<MP4::File>("M4B"),
@@ -47,6 +55,13 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("M4V"),
     row<ASF::File>("WMA"),
     row<ASF::File>("ASF"),
+    row<Mod::File>("MOD"),
+    row<Mod::File>("MODULE"),
+    row<Mod::File>("NST"),
+    row<Mod::File>("WOW"),
+    row<S3M::File>("S3M"),
+    row<IT::File>("IT"),
+    row<XM::File>("XM"),
   };
   return table;
 }
@@ -54,6 +69,8 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<Vorbis::File>(),
+    probe<Ogg::Opus::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
   };

@@ -4,6 +4,7 @@
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -14,7 +15,11 @@ namespace Ogg {
 
 namespace {
 
+// Bounds on a packet assembled from pages, so that a damaged stream (a packet that never
+// ends) cannot make the library read and keep what the file merely claims: its size, and
+// the number of pages it spans (each page read is kept while the packet is open).
 const unsigned MaxPacketSize = 128U * 1024 * 1024;
+const unsigned MaxPagesPerPacket = 1U << 16;
 
 // Data moved behind a rewritten packet is read and written in blocks of at least this
 // size.
@@ -216,8 +221,10 @@ public:
   long nextPageOffset = -1;
   // No further page: the stream's last page was read, or a page was missing or damaged.
   bool pagesEnded = false;
-  // Bytes so far of the packet that is unfinished at the end of the last page read.
+  // Bytes so far, and pages, of the packet that is unfinished at the end of the last
+  // page read.
   unsigned long long openPacketSize = 0;
+  unsigned openPacketPages = 0;
   // Length of the file while pages are read; -1 until needed.
   long fileLength = -1;
 
@@ -419,6 +426,16 @@ bool File::readPages(unsigned int i)
         return false;
       }
     }
+    if(header->lastPacketCompleted() || count == 0)
+      d->openPacketPages = 0;
+    else if(count == 1 && header->firstPacketContinued())
+      ++d->openPacketPages;
+    else
+      d->openPacketPages = 1;
+    if(d->openPacketPages > MaxPagesPerPacket) {
+      d->pagesEnded = true;
+      return false;
+    }
     d->openPacketSize = header->lastPacketCompleted() || count == 0 ? 0 : packetSize;
 
     page->setFirstPacketIndex(
@@ -470,11 +487,11 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
   List<Page *> newPages = Page::paginate(
     packets, Page::SinglePagePerGroup, firstHeader->streamSerialNumber(),
     firstHeader->pageSequenceNumber(), firstHeader->firstPacketContinued(),
-    lastHeader->lastPacketCompleted(), false);
+    lastHeader->lastPacketCompleted(), lastHeader->lastPageOfStream());
   newPages.setOwning(true);
 
   // The last new page ends with the same packets as the old last page, so it takes
-  // over its granule position.
+  // over its granule position (and above, its end-of-stream flag).
   if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
     newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
 
@@ -520,6 +537,13 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   // always read first: the blocks read are at least delta bytes long, and no more is
   // written than has been read from the file behind the write position.
   const long fileLength = length();
+  if(delta > 0) {
+    // Make the room first (the stream's insert reserves it): a full disk or a size
+    // limit then stops the save before any byte of the file has moved.
+    insert(ByteVector(static_cast<unsigned>(delta), '\0'), static_cast<unsigned long>(fileLength), 0);
+    if(hasError() || length() != fileLength + delta)
+      return false;
+  }
   unsigned long blockSize = MoveBlockSize;
   if(delta > 0 && static_cast<unsigned long long>(delta) > blockSize)
     blockSize = static_cast<unsigned long>(delta);
@@ -534,7 +558,8 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
     ByteVector block;
     if(readPosition < fileLength) {
       seek(readPosition);
-      block = readBlock(blockSize);
+      // Never into the room made at the end.
+      block = readBlock(std::min(blockSize, static_cast<unsigned long>(fileLength - readPosition)));
       if(block.isEmpty())
         return false;
       readPosition += block.size();
@@ -561,6 +586,7 @@ void File::resetPages()
   d->nextPageOffset = -1;
   d->pagesEnded = false;
   d->openPacketSize = 0;
+  d->openPacketPages = 0;
   d->fileLength = -1;
 }
 

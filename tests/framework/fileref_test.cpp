@@ -188,24 +188,48 @@ struct FormatCase
 };
 
 const FormatCase formatCases[] = {
+  {"ogg/vorbis-oggenc.ogg", true, "Vorbis"},
+  {"ogg/opus-mutagen.opus", true, "Opus"},
   {"mp4/aac-faststart.m4a", true, "MP4"},
   {"mp4/alac-moov-end.m4a", true, "MP4"},
   {"asf/wmav2.wma", true, "ASF"},
+  {"mod/high-score.mod", false, "MOD"},
+  {"s3m/gd-giirm.s3m", false, "S3M"},
+  {"it/rough_journey.it", false, "IT"},
+  {"xm/music_menu.xm", false, "XM"},
 };
 
 } // namespace
 
 #include "mireth/asf/asffile.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 
 namespace {
 
 std::string formatOf(const File *file)
 {
+  if(dynamic_cast<const Vorbis::File *>(file))
+    return "Vorbis";
+  if(dynamic_cast<const Ogg::Opus::File *>(file))
+    return "Opus";
   if(dynamic_cast<const MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<const ASF::File *>(file))
     return "ASF";
+  if(dynamic_cast<const Mod::File *>(file))
+    return "MOD";
+  if(dynamic_cast<const S3M::File *>(file))
+    return "S3M";
+  if(dynamic_cast<const IT::File *>(file))
+    return "IT";
+  if(dynamic_cast<const XM::File *>(file))
+    return "XM";
   return file ? "other" : "none";
 }
 
@@ -222,7 +246,7 @@ TEST(FileRef, OpensEveryFormatByExtensionContentAndStream)
     EXPECT_EQ(c.className, formatOf(byName.file()));
     EXPECT_NE(nullptr, byName.tag());
     ASSERT_NE(nullptr, byName.audioProperties());
-    EXPECT_GT(byName.audioProperties()->sampleRate(), 0);
+    EXPECT_GT(byName.audioProperties()->channels(), 0);
 
     std::unique_ptr<File> created(FileRef::create(path.c_str()));
     EXPECT_EQ(c.className, formatOf(created.get()));
