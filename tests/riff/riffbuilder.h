@@ -4,7 +4,6 @@
 // Builders for RIFF and FORM containers in memory: a chunk is its identifier, its size
 // in the container's byte order, its data and (by default) a pad byte after odd data.
 
-#include "mireth/framework/bytevectorstream.h"
 #include "mireth/toolkit/bytevector.h"
 
 #include <gtest/gtest.h>
@@ -131,43 +130,6 @@ inline std::vector<std::string> namesOf(const ChunkList &list)
     names.push_back(c.first);
   return names;
 }
-
-// A stream whose writes can be made to fail, as on a full disk; failures are recorded
-// for hasError() like those of the library's own streams.
-class FailingStream : public Mireth::ByteVectorStream
-{
-public:
-  FailingStream(const Mireth::ByteVector &data, bool failWrites) :
-    Mireth::ByteVectorStream(data), m_failWrites(failWrites) {}
-  void writeBlock(const Mireth::ByteVector &data) override
-  {
-    if(!fail())
-      Mireth::ByteVectorStream::writeBlock(data);
-  }
-  void insert(const Mireth::ByteVector &data, unsigned long start, unsigned long replace) override
-  {
-    if(!fail())
-      Mireth::ByteVectorStream::insert(data, start, replace);
-  }
-  void removeBlock(unsigned long start, unsigned long length) override
-  {
-    if(!fail())
-      Mireth::ByteVectorStream::removeBlock(start, length);
-  }
-  bool hasError() const override { return m_error; }
-  void clearError() override { m_error = false; }
-  void recordError() { m_error = true; }
-
-private:
-  bool fail()
-  {
-    m_error = m_error || m_failWrites;
-    return m_failWrites;
-  }
-
-  bool m_failWrites;
-  bool m_error = false;
-};
 
 } // namespace MirethTest
 

@@ -6,6 +6,7 @@
 #include "mireth/riff/riffutils_p.h"
 
 #include <memory>
+#include <vector>
 
 namespace Mireth {
 namespace RIFF {
@@ -93,20 +94,21 @@ bool File::save(ID3v2::Version version)
       return false;
   }
 
+  std::vector<unsigned> oldChunks;
+  for(unsigned i = 0; d->hasID3v2 && i < chunkCount(); ++i) {
+    if(isID3v2ChunkName(chunkName(i)))
+      oldChunks.push_back(i);
+  }
+  ChunkDataList newChunks;
+  if(!tagData.isEmpty())
+    newChunks.emplace_back("ID3 ", tagData);
+
   clearError();
-
-  if(d->hasID3v2) {
-    removeChunk("ID3 ");
-    removeChunk("id3 ");
-    d->hasID3v2 = false;
-  }
-
-  if(!tagData.isEmpty()) {
-    setChunkData("ID3 ", tagData);
-    d->hasID3v2 = true;
-  }
-
-  return !hasError();
+  replaceChunks(oldChunks, newChunks);
+  if(hasError())
+    return false;
+  d->hasID3v2 = !tagData.isEmpty();
+  return true;
 }
 
 bool File::hasID3v2Tag() const

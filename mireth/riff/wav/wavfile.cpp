@@ -106,37 +106,41 @@ bool File::save(TagTypes tags, StripTags strip, Mireth::ID3v2::Version version)
   if(readOnly() || !isValid())
     return false;
 
-  // Render first: a tag that cannot be stored fails the save before the file changes.
-  ByteVector id3v2Data;
-  if((tags & ID3v2) && !ID3v2Tag()->isEmpty()) {
-    id3v2Data = ID3v2Tag()->render(version);
-    if(id3v2Data.isEmpty())
+  // Plan the whole edit first: the old chunks of every tag kind that is saved or
+  // stripped go, the rendered tags come in as new chunks at the end. An ID3v2 tag too
+  // large to be stored fails the save before the file changes.
+  const bool saveID3v2 = tags & ID3v2;
+  const bool saveInfo = tags & Info;
+  const int removed = (strip == StripOthers ? AllTags : tags) & AllTags;
+
+  ChunkDataList newChunks;
+  const bool writeID3v2 = saveID3v2 && !ID3v2Tag()->isEmpty();
+  if(writeID3v2) {
+    const ByteVector data = ID3v2Tag()->render(version);
+    if(data.isEmpty())
       return false;
+    newChunks.emplace_back("ID3 ", data);
   }
+  // An INFO tag whose fields all render to nothing gets no chunk either.
+  const ByteVector infoData = saveInfo ? InfoTag()->render() : ByteVector();
+  const bool writeInfo = !infoData.isEmpty();
+  if(writeInfo)
+    newChunks.emplace_back("LIST", infoData);
 
   clearError();
+  replaceChunks(tagChunks(static_cast<TagTypes>(removed)), newChunks);
+  if(hasError())
+    return false;
 
-  if(strip == StripOthers)
-    this->strip(static_cast<TagTypes>(~tags & AllTags));
-
-  if(tags & ID3v2) {
-    removeTagChunks(ID3v2);
-    if(!id3v2Data.isEmpty()) {
-      setChunkData("ID3 ", id3v2Data);
-      d->hasID3v2 = true;
-    }
-  }
-
-  if(tags & Info) {
-    removeTagChunks(Info);
-    const ByteVector infoData = InfoTag()->render();
-    if(!infoData.isEmpty()) {
-      setChunkData("LIST", infoData, true);
-      d->hasInfo = true;
-    }
-  }
-
-  return !hasError();
+  if(removed & ID3v2)
+    d->hasID3v2 = writeID3v2;
+  if(removed & Info)
+    d->hasInfo = writeInfo;
+  if(!saveID3v2 && (removed & ID3v2))
+    d->tag.set(id3v2Slot, new Mireth::ID3v2::Tag);
+  if(!saveInfo && (removed & Info))
+    d->tag.set(infoSlot, new Mireth::RIFF::Info::Tag);
+  return true;
 }
 
 bool File::strip(TagTypes tags)
@@ -145,12 +149,18 @@ bool File::strip(TagTypes tags)
     return false;
 
   clearError();
-  removeTagChunks(tags);
-  if(tags & ID3v2)
+  replaceChunks(tagChunks(tags), ChunkDataList());
+  if(hasError())
+    return false;
+  if(tags & ID3v2) {
+    d->hasID3v2 = false;
     d->tag.set(id3v2Slot, new Mireth::ID3v2::Tag);
-  if(tags & Info)
+  }
+  if(tags & Info) {
+    d->hasInfo = false;
     d->tag.set(infoSlot, new Mireth::RIFF::Info::Tag);
-  return !hasError();
+  }
+  return true;
 }
 
 bool File::hasID3v2Tag() const
@@ -201,21 +211,17 @@ void File::read(bool readProperties)
     d->properties.reset(new Properties(this, AudioProperties::Average));
 }
 
-void File::removeTagChunks(TagTypes tags)
+std::vector<unsigned> File::tagChunks(TagTypes tags)
 {
-  if((tags & ID3v2) && d->hasID3v2) {
-    removeChunk("ID3 ");
-    removeChunk("id3 ");
-    d->hasID3v2 = false;
+  // A kind whose flag is down has no chunk to remove.
+  std::vector<unsigned> chunks;
+  for(unsigned i = 0; i < chunkCount(); ++i) {
+    const ByteVector name = chunkName(i);
+    if(((tags & ID3v2) && d->hasID3v2 && isID3v2ChunkName(name)) ||
+       ((tags & Info) && d->hasInfo && name == "LIST" && chunkData(i, 4) == "INFO"))
+      chunks.push_back(i);
   }
-
-  if((tags & Info) && d->hasInfo) {
-    for(unsigned i = chunkCount(); i-- > 0;) {
-      if(chunkName(i) == "LIST" && chunkData(i, 4) == "INFO")
-        removeChunk(i);
-    }
-    d->hasInfo = false;
-  }
+  return chunks;
 }
 
 } // namespace WAV

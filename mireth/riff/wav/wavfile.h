@@ -14,6 +14,8 @@
 #include "mireth/toolkit/mirethglobal.h"
 #include "mireth/toolkit/propertymap.h"
 
+#include <vector>
+
 namespace Mireth {
 
 namespace RIFF {
@@ -86,7 +88,8 @@ public:
 
 private:
   void read(bool readProperties);
-  void removeTagChunks(TagTypes tags);
+  // The indexes of the chunks that hold the tags selected by tags.
+  std::vector<unsigned> tagChunks(TagTypes tags);
 
   friend class Properties;
 

@@ -5,6 +5,7 @@
 #include "mireth/toolkit/propertymap.h"
 
 #include "riff/riffbuilder.h"
+#include "support/failingstream.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -183,11 +184,14 @@ TEST(AIFFFile, OpensDamagedFiles)
   }
 }
 
-TEST(AIFFFile, ReportsFailedWrites)
+TEST(AIFFFile, LeavesAFileThatCannotGrowAlone)
 {
-  FailingStream stream(bytes(form("AIFF", common + chunk("SSND", "abcd", true))), true);
+  const std::string original = form("AIFF", common + chunk("SSND", "abcd", true) + chunk("ID3 ", "", true));
+  FailingStream stream(bytes(original));
   AIFFFile f(&stream);
   ASSERT_TRUE(f.isValid());
   f.tag()->setTitle("T");
+  stream.arm(1, true);
   EXPECT_FALSE(f.save());
+  EXPECT_EQ(str(*stream.data()), original);
 }

@@ -6,6 +6,7 @@
 #include "mireth/toolkit/propertymap.h"
 
 #include "riff/riffbuilder.h"
+#include "support/failingstream.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -299,28 +300,60 @@ TEST(WAVFile, OpensDamagedFiles)
   }
 }
 
+// A damaged file may hold a great many tag chunks; a save removes them all in one pass
+// over the file rather than moving the rest of the file once for each.
+TEST(WAVFile, RemovesManyTagChunks)
+{
+  std::string body = pcmFormat();
+  for(int i = 0; i < 20000; ++i)
+    body += chunk("id3 ", "") + chunk("junk", "ab");
+  body += chunk("data", "abcd");
+  ByteVectorStream stream(bytes(riff(body)));
+  WAVFile f(&stream);
+  ASSERT_TRUE(f.hasID3v2Tag());
+  f.InfoTag()->setTitle("T");
+  ASSERT_TRUE(f.save());
+
+  const ChunkList chunks = walkChunks(str(*stream.data()), false);
+  ASSERT_EQ(chunks.size(), 20003u);
+  EXPECT_EQ(chunks[1].first, "junk");
+  EXPECT_EQ(chunks[20000].first, "junk");
+  EXPECT_EQ(chunks[20001].first, "data");
+  EXPECT_EQ(chunks[20002].first, "LIST");
+  EXPECT_FALSE(f.hasID3v2Tag());
+}
+
 TEST(WAVFile, ReportsFailedWrites)
 {
   const std::string original = riff(pcmFormat() + chunk("data", "abcd") + chunk("id3 ", "x"));
   const struct
   {
     const char *what;
-    bool failWrites;
+    unsigned long failAt;
+    bool sticky;
     bool saved;
   } cases[] = {
-    // An error recorded while the file was read (a failed seek) is not the save's.
-    {"an earlier error", false, true},
-    {"failing writes", true, false},
+    // An error recorded before the save (a failed seek while reading) is not the save's.
+    {"an earlier error", 0, false, true},
+    // The save grows the file, so it writes the new chunk first: a full disk stops it
+    // before anything has changed.
+    {"a full disk", 1, true, false},
+    {"the second write", 2, false, false},
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.what);
     for(bool strip : {false, true}) {
-      FailingStream stream(bytes(original), c.failWrites);
+      FailingStream stream(bytes(original));
       WAVFile f(&stream);
       ASSERT_TRUE(f.isValid());
-      stream.recordError();
+      stream.arm(1);
+      stream.seek(0, IOStream::Beginning);
+      stream.arm(c.failAt, c.sticky);
       f.InfoTag()->setTitle("T");
       EXPECT_EQ(strip ? f.strip() : f.save(), c.saved);
+      if(c.sticky) {
+        EXPECT_EQ(str(*stream.data()), original);
+      }
     }
   }
 }
