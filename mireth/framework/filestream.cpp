@@ -88,6 +88,48 @@ bool reserve(int fd, long oldLength, long newLength)
   return writeAt(fd, &zero, 1, newLength - 1) == 1;
 }
 
+// The read-ahead block of the last stream closed on a thread, taken over by the next
+// stream that reads on it: a scan that opens file after file allocates the block once.
+// (A block of this size is a large allocation for malloc, and each one would first
+// merge all the small blocks freed since the last.)
+class SpareCache
+{
+public:
+  static char *take()
+  {
+    if(gone)
+      return nullptr;
+    char *block = spare.block;
+    spare.block = nullptr;
+    return block;
+  }
+
+  static void keep(char *block)
+  {
+    if(!gone && !spare.block)
+      spare.block = block;
+    else
+      delete[] block;
+  }
+
+private:
+  ~SpareCache()
+  {
+    delete[] block;
+    block = nullptr;
+    gone = true;
+  }
+
+  char *block = nullptr;
+  static thread_local SpareCache spare;
+  // Set when the thread's spare has been destroyed (streams destroyed after that, in
+  // the destructors of static objects, free their blocks).
+  static thread_local bool gone;
+};
+
+thread_local SpareCache SpareCache::spare;
+thread_local bool SpareCache::gone = false;
+
 } // namespace
 
 class FileStream::FileStreamPrivate
@@ -97,6 +139,7 @@ public:
   {
     if(fd >= 0)
       ::close(fd);
+    giveCacheBack();
   }
 
   std::string name;
@@ -205,13 +248,10 @@ public:
   // again at the position when it does not hold the whole range.
   ByteVector readCached(long length)
   {
-    if(!cache) {
-      cache.reset(new(std::nothrow) char[readAheadSize]);
-      if(!cache) {
-        ByteVector block(static_cast<unsigned>(length), 0);
-        block.resize(static_cast<unsigned>(readDirect(block.data(), length)));
-        return block;
-      }
+    if(!cache && !takeCache()) {
+      ByteVector block(static_cast<unsigned>(length), 0);
+      block.resize(static_cast<unsigned>(readDirect(block.data(), length)));
+      return block;
     }
     if(position < cacheOffset || position - cacheOffset > cacheLength - length) {
       cacheOffset = position;
@@ -221,12 +261,25 @@ public:
         cacheLength = 0;
       }
     }
-    const long got = std::min(length, cacheOffset + cacheLength - position);
-    if(got <= 0)
-      return ByteVector();
-    const ByteVector block(cache.get() + (position - cacheOffset), static_cast<unsigned>(got));
+    // One result object on every path, so that it is returned without a copy.
+    const long got = std::max(0L, std::min(length, cacheOffset + cacheLength - position));
+    ByteVector block(cache.get() + (got > 0 ? position - cacheOffset : 0), static_cast<unsigned>(got));
     position += got;
     return block;
+  }
+
+  bool takeCache()
+  {
+    cache.reset(SpareCache::take());
+    if(!cache)
+      cache.reset(new(std::nothrow) char[readAheadSize]);
+    return cache != nullptr;
+  }
+
+  void giveCacheBack()
+  {
+    if(cache)
+      SpareCache::keep(cache.release());
   }
 
   bool write(const char *data, long length, long offset)
