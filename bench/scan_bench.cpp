@@ -4,18 +4,24 @@
 // folder, each beside a minimal reader that only reads the first and last 64 KiB of
 // the same files (open, two preads, close): what the I/O alone costs.
 //
-//   bench_scan_bench [--files_per_format=N] [--data_dir=DIR] [Google Benchmark flags]
+//   bench_scan_bench [--files_per_format=N] [--file_size_kib=K] [--data_dir=DIR]
+//                    [Google Benchmark flags]
 //
 // The folder is made in $TMPDIR (or /tmp) from the fixtures under tests/data (every
 // file whose extension FileRef knows and that it opens; the malformed inputs kept as
 // fuzz regressions are left out), copied until each format has N files (200 by
-// default), and removed at the end. The copies have just been written, so the scan
-// runs from the page cache.
+// default), and removed at the end. Real files are larger than the fixtures: where
+// bench/paddedfile.h can pad a format, each fixture's audio is repeated until the
+// file has K KiB (512 by default; 0 keeps the fixtures as they are), which is more
+// than the minimal reader reads. The copies have just been written, so the scan runs
+// from the page cache.
 //
 // Counters per file: bytes_read and read_calls, seeks, length_calls (as the library
-// asks them of its stream, counted by CountingStream), file_bytes (the mean size of
-// the files); x_minimal is the scan's throughput divided by the minimal reader's on
-// the same files in the same run (1 or more: the scan is as fast as the I/O alone).
+// asks them of its stream, counted by CountingStream), os_bytes_read (what the
+// process read from the kernel, /proc/self/io, including the stream's read-ahead),
+// file_bytes (the mean size of the files); x_minimal is the scan's throughput divided
+// by the minimal reader's on the same files in the same run (1 or more: the scan is
+// as fast as the I/O alone).
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -24,6 +30,7 @@
 
 #include "bench/benchsupport.h"
 #include "bench/countingstream.h"
+#include "bench/paddedfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +39,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +55,7 @@ namespace {
 
 std::string dataDir = MIRETH_BENCH_DATA_DIR;
 long filesPerFormat = 200;
+long paddedSize = 512 * 1024;
 std::string corpusDir;
 
 struct Row
@@ -119,6 +128,19 @@ long readEnds(const std::string &path, char *buffer)
   return got;
 }
 
+// Bytes the process has read from the kernel so far.
+double osBytesRead()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while(io >> key >> value) {
+    if(key == "rchar:")
+      return value;
+  }
+  return 0;
+}
+
 void perFile(benchmark::State &state, const Row &row, const char *name, double value)
 {
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row.paths.size());
@@ -130,6 +152,7 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
   std::vector<char> buffer(128 * 1024);
   double bytes = 0;
   double seconds = 0;
+  const double osBefore = osBytesRead();
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths)
@@ -140,6 +163,7 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
   row->minimalSecondsPerFile = seconds / files;
   state.SetItemsProcessed(static_cast<int64_t>(files));
   perFile(state, *row, "bytes_read", bytes);
+  perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore);
   perFile(state, *row, "file_bytes", static_cast<double>(row->bytes) * static_cast<double>(state.iterations()));
 }
 
@@ -148,6 +172,7 @@ void BM_Scan(benchmark::State &state, Row *row)
   IOCounts counts;
   long failures = 0;
   double seconds = 0;
+  const double osBefore = osBytesRead();
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths) {
@@ -160,6 +185,7 @@ void BM_Scan(benchmark::State &state, Row *row)
     state.SkipWithError("a file did not open");
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row->paths.size());
   state.SetItemsProcessed(static_cast<int64_t>(files));
+  perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore);
   perFile(state, *row, "bytes_read", static_cast<double>(counts.bytesRead));
   perFile(state, *row, "read_calls", static_cast<double>(counts.readCalls));
   perFile(state, *row, "seeks", static_cast<double>(counts.seeks));
@@ -207,13 +233,29 @@ bool makeCorpus()
 
   Row all;
   all.name = "all";
+  const fs::path paddedFolder = fs::path(corpusDir) / "padded";
+  fs::create_directory(paddedFolder);
   for(const auto &entry : findFixtures()) {
     Row row;
     row.name = entry.first;
     const fs::path folder = fs::path(corpusDir) / row.name;
     fs::create_directory(folder);
+    // The fixtures, padded where the format allows it and the result still opens.
+    std::vector<fs::path> sources;
+    for(const fs::path &fixture : entry.second) {
+      const fs::path padded = paddedFolder / fixture.filename();
+      if(paddedSize > 0 && static_cast<long>(fs::file_size(fixture)) < paddedSize &&
+         writePaddedFile(row.name, fixture.string(), padded.string(), paddedSize)) {
+        if(!FileRef(padded.c_str()).isNull()) {
+          sources.push_back(padded);
+          continue;
+        }
+        std::fprintf(stderr, "padded %s does not open; kept as it is\n", fixture.c_str());
+      }
+      sources.push_back(fixture);
+    }
     for(long i = 0; i < filesPerFormat; ++i) {
-      const fs::path &fixture = entry.second[static_cast<size_t>(i) % entry.second.size()];
+      const fs::path &fixture = sources[static_cast<size_t>(i) % sources.size()];
       const fs::path copy = folder / (std::to_string(i) + "-" + fixture.filename().string());
       std::error_code error;
       if(!fs::copy_file(fixture, copy, error))
@@ -259,6 +301,8 @@ int main(int argc, char **argv)
   std::string value;
   if(takeFlag(argc, argv, "files_per_format", value))
     filesPerFormat = std::max(1L, std::atol(value.c_str()));
+  if(takeFlag(argc, argv, "file_size_kib", value))
+    paddedSize = std::max(0L, std::atol(value.c_str())) * 1024;
   takeFlag(argc, argv, "data_dir", dataDir);
 
   benchmark::Initialize(&argc, argv);
