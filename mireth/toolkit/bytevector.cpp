@@ -382,8 +382,17 @@ bool ByteVector::operator!=(const ByteVector &v) const
 
 bool ByteVector::operator==(const char *s) const
 {
-  const std::size_t length = s ? std::strlen(s) : 0;
-  return length == d->length && (length == 0 || std::memcmp(d->begin(), s, length) == 0);
+  // Parsers compare short names (chunk, atom and frame IDs) against many literals: one
+  // pass that stops at the first byte that differs, without measuring the string first.
+  const unsigned length = d->length;
+  if(!s)
+    return length == 0;
+  const char *bytes = length ? d->begin() : nullptr;
+  for(unsigned i = 0; i < length; ++i) {
+    if(s[i] == '\0' || s[i] != bytes[i])
+      return false;
+  }
+  return s[length] == '\0';
 }
 
 bool ByteVector::operator!=(const char *s) const
