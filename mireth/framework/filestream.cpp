@@ -254,8 +254,11 @@ public:
       return block;
     }
     if(position < cacheOffset || position - cacheOffset > cacheLength - length) {
-      cacheOffset = position;
-      cacheLength = readAt(fd, cache.get(), readAheadSize, position);
+      // A search towards the start of the file reads block after block just before the
+      // last one: read the bytes before the request instead of those behind it.
+      const bool backwards = position < cacheOffset && position + length >= cacheOffset - readAheadSize;
+      cacheOffset = backwards ? std::max(0L, position + length - readAheadSize) : position;
+      cacheLength = readAt(fd, cache.get(), readAheadSize, cacheOffset);
       if(cacheLength < 0) {
         error = true;
         cacheLength = 0;
