@@ -5,6 +5,8 @@
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/s3m/s3mfile.h"
 #include "mireth/xm/xmfile.h"
 
@@ -42,6 +44,8 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<Vorbis::File>("OGG"),
+    row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
     row<MP4::File>("M4R"),
     row<MP4::File>("M4B"),
@@ -65,6 +69,8 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<Vorbis::File>(),
+    probe<Ogg::Opus::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
   };

@@ -14,7 +14,11 @@ namespace Ogg {
 
 namespace {
 
+// Bounds on a packet assembled from pages, so that a damaged stream (a packet that never
+// ends) cannot make the library read and keep what the file merely claims: its size, and
+// the number of pages it spans (each page read is kept while the packet is open).
 const unsigned MaxPacketSize = 128U * 1024 * 1024;
+const unsigned MaxPagesPerPacket = 1U << 16;
 
 // Data moved behind a rewritten packet is read and written in blocks of at least this
 // size.
@@ -216,8 +220,10 @@ public:
   long nextPageOffset = -1;
   // No further page: the stream's last page was read, or a page was missing or damaged.
   bool pagesEnded = false;
-  // Bytes so far of the packet that is unfinished at the end of the last page read.
+  // Bytes so far, and pages, of the packet that is unfinished at the end of the last
+  // page read.
   unsigned long long openPacketSize = 0;
+  unsigned openPacketPages = 0;
   // Length of the file while pages are read; -1 until needed.
   long fileLength = -1;
 
@@ -419,6 +425,16 @@ bool File::readPages(unsigned int i)
         return false;
       }
     }
+    if(header->lastPacketCompleted() || count == 0)
+      d->openPacketPages = 0;
+    else if(count == 1 && header->firstPacketContinued())
+      ++d->openPacketPages;
+    else
+      d->openPacketPages = 1;
+    if(d->openPacketPages > MaxPagesPerPacket) {
+      d->pagesEnded = true;
+      return false;
+    }
     d->openPacketSize = header->lastPacketCompleted() || count == 0 ? 0 : packetSize;
 
     page->setFirstPacketIndex(
@@ -470,11 +486,11 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
   List<Page *> newPages = Page::paginate(
     packets, Page::SinglePagePerGroup, firstHeader->streamSerialNumber(),
     firstHeader->pageSequenceNumber(), firstHeader->firstPacketContinued(),
-    lastHeader->lastPacketCompleted(), false);
+    lastHeader->lastPacketCompleted(), lastHeader->lastPageOfStream());
   newPages.setOwning(true);
 
   // The last new page ends with the same packets as the old last page, so it takes
-  // over its granule position.
+  // over its granule position (and above, its end-of-stream flag).
   if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
     newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
 
@@ -561,6 +577,7 @@ void File::resetPages()
   d->nextPageOffset = -1;
   d->pagesEnded = false;
   d->openPacketSize = 0;
+  d->openPacketPages = 0;
   d->fileLength = -1;
 }
 

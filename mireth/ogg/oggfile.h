@@ -27,7 +27,7 @@ public:
   // Packet i of the stream: the replacement given to setPacket() if there is one, else
   // the packet assembled from its pages. Empty when the stream has no packet i, when
   // a page before its end is missing or damaged, or when the packet would be larger
-  // than maxPacketSize().
+  // than maxPacketSize() or span more than 65536 pages.
   ByteVector packet(unsigned int i);
 
   // Records p as the new packet i, written by save(). Does nothing when the stream has

@@ -11,29 +11,37 @@ namespace Ogg {
 PageBytes::ParseResult PageBytes::parseHeader(const ByteVector &data, unsigned offset,
                                               RawHeader &header)
 {
+  // Read straight from the bytes: renumbering runs this for every page of a file.
   const unsigned long long available = offset < data.size() ? data.size() - offset : 0;
   if(available < 4)
     return NeedMore;
-  if(!data.containsAt("OggS", offset))
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(data.data()) + offset;
+  if(p[0] != 'O' || p[1] != 'g' || p[2] != 'g' || p[3] != 'S')
     return NotAHeader;
   if(available < FixedHeaderSize)
     return NeedMore;
 
-  header.flags = static_cast<unsigned char>(data[offset + 5]);
-  header.granulePosition = data.toLongLong(offset + 6, false);
-  header.serialNumber = data.toUInt(offset + 14, false);
-  header.sequenceNumber = data.toUInt(offset + 18, false);
-  header.segmentCount = static_cast<unsigned char>(data[offset + 26]);
+  const auto littleEndian = [p](unsigned at, unsigned bytes) {
+    unsigned long long value = 0;
+    for(unsigned i = bytes; i > 0; --i)
+      value = value << 8 | p[at + i - 1];
+    return value;
+  };
+  header.flags = p[5];
+  header.granulePosition = static_cast<long long>(littleEndian(6, 8));
+  header.serialNumber = static_cast<unsigned>(littleEndian(14, 4));
+  header.sequenceNumber = static_cast<unsigned>(littleEndian(18, 4));
+  header.segmentCount = p[26];
   if(header.segmentCount == 0)
     return NotAHeader;
   header.headerSize = FixedHeaderSize + header.segmentCount;
   if(available < header.headerSize)
     return NeedMore;
 
-  header.dataSize = 0;
-  const char *lacing = data.data() + offset + FixedHeaderSize;
+  unsigned dataSize = 0;
   for(unsigned i = 0; i < header.segmentCount; ++i)
-    header.dataSize += static_cast<unsigned char>(lacing[i]);
+    dataSize += p[FixedHeaderSize + i];
+  header.dataSize = dataSize;
   return Complete;
 }
 

@@ -142,6 +142,7 @@ int main(int argc, char **argv)
 
   test_open_and_edit(data_dir, "mp4/aac-faststart.m4a", ".m4a", MIRETH_FILE_MP4);
   test_open_and_edit(data_dir, "asf/wmav2.wma", ".wma", MIRETH_FILE_ASF);
+  test_open_and_edit(data_dir, "ogg/vorbis-oggenc.ogg", ".ogg", MIRETH_FILE_OGG_VORBIS);
 
   /* Unknown extensions and types give null; a missing file of a known type is invalid. */
   CHECK(mireth_file_new("/nonexistent/file.unknownextension") == NULL);

@@ -188,6 +188,8 @@ struct FormatCase
 };
 
 const FormatCase formatCases[] = {
+  {"ogg/vorbis-oggenc.ogg", true, "Vorbis"},
+  {"ogg/opus-mutagen.opus", true, "Opus"},
   {"mp4/aac-faststart.m4a", true, "MP4"},
   {"mp4/alac-moov-end.m4a", true, "MP4"},
   {"asf/wmav2.wma", true, "ASF"},
@@ -203,6 +205,8 @@ const FormatCase formatCases[] = {
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/s3m/s3mfile.h"
 #include "mireth/xm/xmfile.h"
 
@@ -210,6 +214,10 @@ namespace {
 
 std::string formatOf(const File *file)
 {
+  if(dynamic_cast<const Vorbis::File *>(file))
+    return "Vorbis";
+  if(dynamic_cast<const Ogg::Opus::File *>(file))
+    return "Opus";
   if(dynamic_cast<const MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<const ASF::File *>(file))

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,22 @@ TEST(OggFile, RenumbersWhenTheStreamGivesShortReads)
     ASSERT_TRUE(file.save());
     EXPECT_EQ("", checkPhysicalStream(*stream.data())) << size;
     EXPECT_EQ(audioPages(before.bytes, Serial), audioPages(*stream.data(), Serial)) << size;
+  }
+}
+
+TEST(OggFile, KeepsTheEndOfStreamFlagOfARewrittenLastPage)
+{
+  // A stream that ends on its header page: the new last page still ends the stream.
+  ByteVector bytes = packetPage(Serial, 0, FirstPage, 0, {makePacket(30, 'i')});
+  bytes.append(packetPage(Serial, 1, LastPage, 0, {makePacket(100, 'c'), makePacket(50, 's')}));
+  for(unsigned size : {70000U, 10U}) {
+    const ByteVector after = saved(bytes, {{1, makePacket(size, 'n')}});
+    EXPECT_EQ("", checkPhysicalStream(after)) << size;
+    const std::vector<ParsedPage> pages = parsePages(after);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(static_cast<unsigned>(LastPage), pages.back().flags & LastPage) << size;
+    for(std::size_t i = 0; i + 1 < pages.size(); ++i)
+      EXPECT_EQ(0U, pages[i].flags & LastPage) << size;
   }
 }
 
@@ -356,6 +374,44 @@ TEST(OggFile, SurvivesDamagedStreams)
     else
       EXPECT_EQ(c.bytes, *stream.data()) << c.name;
   }
+}
+
+TEST(OggFile, GivesUpOnAPacketThatSpansTooManyPages)
+{
+  // Packet 1 runs over 70,000 pages of 255 bytes before it ends: more pages than one
+  // packet may span, so it is not assembled (its pages are not all kept in memory).
+  ByteVector bytes = packetPage(Serial, 0, FirstPage, 0, {makePacket(30, 'i')});
+  PageSpec spec;
+  spec.serial = Serial;
+  spec.lacing = {255};
+  spec.data = makePacket(255, 'n');
+  ByteVector page = buildPage(spec);
+  const unsigned count = 70000;
+  ByteVector pages(page.size() * count, 0);
+  for(unsigned seq = 1; seq <= count; ++seq) {
+    page[5] = static_cast<char>(seq > 1 ? Continued : 0);
+    const ByteVector number = ByteVector::fromUInt(seq, false);
+    for(unsigned i = 0; i < 4; ++i)
+      page[18 + i] = number[i];
+    for(unsigned i = 22; i < 26; ++i)
+      page[i] = 0;
+    const ByteVector crc = ByteVector::fromUInt(page.checksum(), false);
+    for(unsigned i = 0; i < 4; ++i)
+      page[22 + i] = crc[i];
+    std::copy(page.begin(), page.end(), pages.begin() + (seq - 1) * page.size());
+  }
+  bytes.append(pages);
+  PageSpec last;
+  last.serial = Serial;
+  last.sequence = count + 1;
+  last.flags = Continued | LastPage;
+  last.lacing = {10};
+  bytes.append(buildPage(last));
+
+  ByteVectorStream stream(bytes);
+  PacketFile file(&stream);
+  EXPECT_EQ(30U, file.packet(0).size());
+  EXPECT_TRUE(file.packet(1).isEmpty());
 }
 
 TEST(OggFile, SaveFailsOnReadOnlyFilesAndWriteErrors)

@@ -6,6 +6,10 @@ using namespace Mireth;
 
 std::string formatName(File *file)
 {
+  if(dynamic_cast<Vorbis::File *>(file))
+    return "Vorbis";
+  if(dynamic_cast<Ogg::Opus::File *>(file))
+    return "Opus";
   if(dynamic_cast<MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
@@ -25,6 +29,12 @@ bool stripTags(File *file)
 {
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
+  // Xiph comments hold pictures besides the fields.
+  if(auto comment = dynamic_cast<Ogg::XiphComment *>(file->tag())) {
+    comment->removeAllFields();
+    comment->removeAllPictures();
+    return file->save();
+  }
 
   // Formats without a strip operation of their own: remove every property the file
   // can store, then save.

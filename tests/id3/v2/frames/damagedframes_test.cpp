@@ -136,10 +136,16 @@ TEST(DamagedFrames, EveryPrefixOfAFrameParses)
     for(unsigned n = 0; n <= fields.size(); ++n)
       exercise(*c.parse(isolated(c.whole(fields.mid(0, n)))));
 
-    // Frames cut short of their declared size.
+    // Frames cut short of their declared size, read afresh and into a frame that
+    // already holds the valid frame's content.
     const ByteVector whole = c.whole(fields);
-    for(unsigned n = 0; n <= whole.size(); ++n)
-      exercise(*c.parse(isolated(whole.mid(0, n))));
+    for(unsigned n = 0; n <= whole.size(); ++n) {
+      const ByteVector prefix = isolated(whole.mid(0, n));
+      exercise(*c.parse(prefix));
+      const std::unique_ptr<Frame> reread = c.parse(isolated(whole));
+      reread->setData(prefix);
+      exercise(*reread);
+    }
   }
 }
 
@@ -157,5 +163,74 @@ TEST(DamagedFrames, ValidFramesRoundTripAndIgnoreWhatFollows)
     }
     EXPECT_EQ(alone->render(), followed->render());
     EXPECT_EQ(alone->toString(), followed->toString());
+  }
+}
+
+TEST(DamagedFrames, ReadsTextAroundStrayOrMissingTerminators)
+{
+  typedef std::function<String(const Frame &)> Getter;
+  const auto pictureDescription = [](const Frame &f) {
+    return dynamic_cast<const AttachedPictureFrame &>(f).description();
+  };
+  const auto pictureData = [](const Frame &f) {
+    return String(dynamic_cast<const AttachedPictureFrame &>(f).picture(), String::Latin1);
+  };
+  const auto objectFileName = [](const Frame &f) {
+    return dynamic_cast<const GeneralEncapsulatedObjectFrame &>(f).fileName();
+  };
+  const auto objectDescription = [](const Frame &f) {
+    return dynamic_cast<const GeneralEncapsulatedObjectFrame &>(f).description();
+  };
+  const auto seller = [](const Frame &f) {
+    return dynamic_cast<const OwnershipFrame &>(f).seller();
+  };
+  const auto lastEntry = [](const Frame &f) {
+    const auto entries = dynamic_cast<const SynchronizedLyricsFrame &>(f).synchedText();
+    return String::number(static_cast<int>(entries.size())) + ":" + entries.back().text;
+  };
+  const auto linkDescription = [](const Frame &f) {
+    return dynamic_cast<const UserUrlLinkFrame &>(f).description();
+  };
+  const struct
+  {
+    const char *name;
+    ByteVector data;
+    Parser parse;
+    Getter get;
+    const char *expected;
+  } cases[] = {
+    // The picture begins right after the first delimiter.
+    { "picture, doubled UTF-16 terminator",
+      frame("APIC", bytes(raw("\x01image/png\0\x03\xFF\xFE" "d\0\0\0\0\0P"))),
+      parser<AttachedPictureFrame>(), pictureDescription, "d" },
+    { "picture, odd-length UTF-16 description without terminator",
+      frame("APIC", bytes(raw("\x01image/png\0\x03\xFF\xFE" "d\0e"))),
+      parser<AttachedPictureFrame>(), pictureData, "\xFF\xFE" "d" },
+    { "2.2 picture, UTF-16 description", picFrame(bytes(raw("\x01PNG\x03\xFF\xFE" "d\0\0\0P"))),
+      [](const ByteVector &data) { return std::unique_ptr<Frame>(new PicFrame(data)); },
+      pictureDescription, "d" },
+    { "object, doubled terminator after the file name",
+      frame("GEOB", bytes(raw("\0m\0f\0\0d\0obj"))), parser<GeneralEncapsulatedObjectFrame>(),
+      objectFileName, "f" },
+    { "object, odd-length UTF-16 description without terminator",
+      frame("GEOB", bytes(raw("\x01m\0\xFF\xFE" "f\0\0\0\xFF\xFE" "d"))),
+      parser<GeneralEncapsulatedObjectFrame>(), objectDescription, "" },
+    { "ownership, odd-length UTF-16 seller",
+      frame("OWNE", bytes(raw("\x01USD1\0" "20240131\xFF\xFE" "s\0t"))), parser<OwnershipFrame>(),
+      seller, "s" },
+    { "ownership, terminated seller", frame("OWNE", bytes(raw("\0USD1\0" "20240131shop\0"))),
+      parser<OwnershipFrame>(), seller, "shop" },
+    { "synchronised lyrics, odd byte after the last entry",
+      frame("SYLT",
+            bytes(raw("\x01" "eng\x02\x01\xFF\xFE" "d\0\0\0\xFF\xFE" "A\0\0\0\0\0\x03\xE8\x42"))),
+      parser<SynchronizedLyricsFrame>(), lastEntry, "1:A" },
+    { "user link, UTF-16 description without an aligned terminator",
+      frame("WXXX", bytes(raw("\x01\xFF\xFE" "d\0e\0\0u"))), parser<UserUrlLinkFrame>(),
+      linkDescription, "" },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<Frame> f = c.parse(isolated(c.data));
+    EXPECT_EQ(String(c.expected, String::Latin1), c.get(*f));
   }
 }
