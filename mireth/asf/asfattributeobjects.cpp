@@ -83,9 +83,20 @@ bool ASF::AttributeObject::parse(const ByteVector &payload, const ObjectContext 
     const String name = attribute.parse(payload, offset, kind, &ok);
     if(!ok)
       break;
-    context.tag->addAttribute(name, attribute);
+    if(context.attributes && kind >= 0 && kind < 3)
+      context.attributes->byKind[kind].emplace_back(name, attribute);
+    else
+      context.tag->addAttribute(name, attribute);
   }
   return true;
+}
+
+void ASF::ReadAttributes::addTo(Tag *tag) const
+{
+  for(const auto &attributes : byKind) {
+    for(const auto &attribute : attributes)
+      tag->addAttribute(attribute.first, attribute.second);
+  }
 }
 
 ByteVector ASF::AttributeObject::render(const ObjectContext &context)

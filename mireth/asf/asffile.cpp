@@ -149,7 +149,16 @@ void ASF::File::read()
 
   bool sawFileProperties = false;
   bool sawStreamProperties = false;
-  const ObjectContext context = d->context();
+  // The attributes go into the tag on every way out, also when the header turns out
+  // to be damaged further on.
+  struct AttributesToTag
+  {
+    ASF::Tag *tag;
+    ReadAttributes attributes;
+    ~AttributesToTag() { attributes.addTo(tag); }
+  } pending{d->tag.get(), {}};
+  ObjectContext context = d->context();
+  context.attributes = &pending.attributes;
 
   long position = headerFieldsSize;
   for(unsigned i = 0; i < count; ++i) {

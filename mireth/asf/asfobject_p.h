@@ -6,9 +6,13 @@
 // objects are parsed from their payload only (a bounded view cut out by the caller),
 // so no object can read into the next one.
 
+#include "mireth/asf/asfattribute.h"
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/string.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Mireth {
 namespace ASF {
@@ -16,11 +20,26 @@ namespace ASF {
 class Properties;
 class Tag;
 
+// The attributes of the three attribute objects, kept apart by object while the header
+// is read. The tag gets them afterwards in the order in which save() hands the values
+// of a name out: Extended Content Description, then Metadata, then Metadata Library,
+// wherever these objects lie in the file. Read in file order instead, the values of a
+// name would come back in another order after each save whenever the Header Extension
+// precedes the Extended Content Description.
+struct ReadAttributes
+{
+  std::vector<std::pair<String, Attribute>> byKind[3];  // by Attribute::RecordKind
+
+  void addTo(Tag *tag) const;
+};
+
 // What the objects read into and render from.
 struct ObjectContext
 {
   Tag *tag;
   Properties *properties;
+  // Where attribute objects put what they read; null: straight into the tag.
+  ReadAttributes *attributes = nullptr;
 };
 
 class BaseObject

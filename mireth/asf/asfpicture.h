@@ -17,8 +17,9 @@ namespace ASF {
 class MIRETH_EXPORT Picture
 {
 public:
-  // The picture type codes, numbered as the ID3v2 attached-picture types.
-  enum Type {
+  // The picture type codes, numbered as the ID3v2 attached-picture types. The type is
+  // any byte: codes outside this list are kept as read.
+  enum Type : unsigned char {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,

@@ -20,8 +20,9 @@ class MIRETH_EXPORT Picture : public MetadataBlock
 {
 public:
   // The picture type numbers of the PICTURE block (the same as those of the ID3v2
-  // attached picture). Values outside this list are kept and written as read.
-  enum Type {
+  // attached picture). Values outside this list are kept and written as read, so the
+  // type holds any 32-bit number.
+  enum Type : unsigned int {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,

@@ -365,6 +365,13 @@ bool MP4::Layout::planRandomAccess(Atom *mfra, long delta, long offset, long rep
 
 void MP4::Layout::applyPatches()
 {
+  // The patches describe the file as the insertion or removal before them leaves it.
+  // When that failed (a full disk refuses to let the file grow) the old sizes and
+  // offsets are still the right ones, and writing the new ones would break the file.
+  if(m_file->hasError()) {
+    m_patches.clear();
+    return;
+  }
   for(const Patch &patch : m_patches) {
     m_file->seek(patch.position);
     m_file->writeBlock(patch.bytes);

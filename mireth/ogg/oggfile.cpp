@@ -4,6 +4,7 @@
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -536,6 +537,13 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   // always read first: the blocks read are at least delta bytes long, and no more is
   // written than has been read from the file behind the write position.
   const long fileLength = length();
+  if(delta > 0) {
+    // Make the room first (the stream's insert reserves it): a full disk or a size
+    // limit then stops the save before any byte of the file has moved.
+    insert(ByteVector(static_cast<unsigned>(delta), '\0'), static_cast<unsigned long>(fileLength), 0);
+    if(hasError() || length() != fileLength + delta)
+      return false;
+  }
   unsigned long blockSize = MoveBlockSize;
   if(delta > 0 && static_cast<unsigned long long>(delta) > blockSize)
     blockSize = static_cast<unsigned long>(delta);
@@ -550,7 +558,8 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
     ByteVector block;
     if(readPosition < fileLength) {
       seek(readPosition);
-      block = readBlock(blockSize);
+      // Never into the room made at the end.
+      block = readBlock(std::min(blockSize, static_cast<unsigned long>(fileLength - readPosition)));
       if(block.isEmpty())
         return false;
       readPosition += block.size();

@@ -126,10 +126,10 @@ TEST(AsfFile, ReadsFilesWrittenByTheEncoder)
       "First Album", "Ambient", "", "1999", 3 },
     { "asf/wmav2.wma", ASF::Properties::WMA2, 44100, 2, 64, "Version Two", "Second Artist",
       "Second Album", "Jazz", "(c) nobody", "2004", 7 },
-    // The Metadata Library comes before the Extended Content Description in this file,
-    // so the second genre written is the first one read.
+    // The Metadata Library comes before the Extended Content Description in this file;
+    // the genre written first (to the Extended Content Description) is still read first.
     { "asf/attributes.wma", ASF::Properties::WMA2, 44100, 2, 64, "Version Two", "Second Artist",
-      "Second Album", "Blues", "(c) nobody", "2004", 7 },
+      "Second Album", "Jazz", "(c) nobody", "2004", 7 },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.file);
@@ -199,8 +199,8 @@ TEST(AsfFile, ReadsAttributesOfEveryType)
 
   const ASF::AttributeList genres = t->attribute("WM/Genre");
   ASSERT_EQ(genres.size(), 2u);
-  EXPECT_EQ(genres.front().toString(), "Blues");
-  EXPECT_EQ(genres.back().toString(), "Jazz");
+  EXPECT_EQ(genres.front().toString(), "Jazz");
+  EXPECT_EQ(genres.back().toString(), "Blues");
 
   const ASF::Picture picture = first("WM/Picture").toPicture();
   ASSERT_TRUE(picture.isValid());

@@ -1,0 +1,411 @@
+#include "mireth/id3/v2/id3v2framefactory.h"
+
+#include "mireth/id3/v1/id3v1genres.h"
+#include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/attachedpictureframev22.h"
+#include "mireth/id3/v2/frames/chapterframe.h"
+#include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/eventtimingcodesframe.h"
+#include "mireth/id3/v2/frames/generalencapsulatedobjectframe.h"
+#include "mireth/id3/v2/frames/ownershipframe.h"
+#include "mireth/id3/v2/frames/podcastframe.h"
+#include "mireth/id3/v2/frames/popularimeterframe.h"
+#include "mireth/id3/v2/frames/privateframe.h"
+#include "mireth/id3/v2/frames/relativevolumeframe.h"
+#include "mireth/id3/v2/frames/synchronizedlyricsframe.h"
+#include "mireth/id3/v2/frames/tableofcontentsframe.h"
+#include "mireth/id3/v2/frames/textidentificationframe.h"
+#include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
+#include "mireth/id3/v2/frames/unknownframe.h"
+#include "mireth/id3/v2/frames/unsynchronizedlyricsframe.h"
+#include "mireth/id3/v2/frames/urllinkframe.h"
+#include "mireth/id3/v2/frames/userurllinkframe.h"
+#include "mireth/id3/v2/frames/usertextidentificationframe.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/id3/v2/id3v2framestore_p.h"
+#include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/toolkit/zlibutils.h"
+
+#include <algorithm>
+
+namespace Mireth {
+namespace ID3v2 {
+
+namespace {
+
+struct IDConversion
+{
+  const char *from;
+  const char *to;
+};
+
+// 2.2 frame IDs (three characters) and their 2.4 forms. "PIC" is not here: the 2.2
+// picture frame has a layout of its own and is turned into APIC by its frame class.
+const IDConversion v22Conversions[] = {
+  { "BUF", "RBUF" }, { "CNT", "PCNT" }, { "COM", "COMM" }, { "CRA", "AENC" },
+  { "ETC", "ETCO" }, { "GEO", "GEOB" }, { "IPL", "TIPL" }, { "MCI", "MCDI" },
+  { "MLL", "MLLT" }, { "POP", "POPM" }, { "REV", "RVRB" }, { "SLT", "SYLT" },
+  { "STC", "SYTC" }, { "TAL", "TALB" }, { "TBP", "TBPM" }, { "TCM", "TCOM" },
+  { "TCO", "TCON" }, { "TCP", "TCMP" }, { "TCR", "TCOP" }, { "TDY", "TDLY" },
+  { "TEN", "TENC" }, { "TFT", "TFLT" }, { "TKE", "TKEY" }, { "TLA", "TLAN" },
+  { "TLE", "TLEN" }, { "TMT", "TMED" }, { "TOA", "TOPE" }, { "TOF", "TOFN" },
+  { "TOL", "TOLY" }, { "TOR", "TDOR" }, { "TOT", "TOAL" }, { "TP1", "TPE1" },
+  { "TP2", "TPE2" }, { "TP3", "TPE3" }, { "TP4", "TPE4" }, { "TPA", "TPOS" },
+  { "TPB", "TPUB" }, { "TRC", "TSRC" }, { "TRD", "TDRC" }, { "TRK", "TRCK" },
+  { "TS2", "TSO2" }, { "TSA", "TSOA" }, { "TSC", "TSOC" }, { "TSP", "TSOP" },
+  { "TSS", "TSSE" }, { "TST", "TSOT" }, { "TT1", "TIT1" }, { "TT2", "TIT2" },
+  { "TT3", "TIT3" }, { "TXT", "TEXT" }, { "TXX", "TXXX" }, { "TYE", "TDRC" },
+  { "UFI", "UFID" }, { "ULT", "USLT" }, { "WAF", "WOAF" }, { "WAR", "WOAR" },
+  { "WAS", "WOAS" }, { "WCM", "WCOM" }, { "WCP", "WCOP" }, { "WPB", "WPUB" },
+  { "WXX", "WXXX" }, { "PCS", "PCST" }, { "TCT", "TCAT" }, { "TDR", "TDRL" },
+  { "TDS", "TDES" }, { "TID", "TGID" }, { "WFD", "WFED" }, { "MVN", "MVNM" },
+  { "MVI", "MVIN" }, { "GP1", "GRP1" },
+};
+
+static_assert(sizeof(v22Conversions) / sizeof(v22Conversions[0]) == 70,
+              "70 frame IDs of 2.2 have a 2.4 form");
+
+// 2.3 frame IDs that 2.4 renamed.
+const IDConversion v23Conversions[] = {
+  { "TORY", "TDOR" },
+  { "TYER", "TDRC" },
+  { "IPLS", "TIPL" },
+};
+
+// Frames that 2.4 has no form for. The date and time frames of 2.3 (TDAT, TIME, TRDA)
+// are among them: rebuildAggregateFrames() reads them into TDRC.
+const char *const v22Dropped[] = { "CRM", "EQU", "LNK", "RVA", "TIM", "TSI", "TDA" };
+const char *const v23Dropped[] = { "EQUA", "RVAD", "TIME", "TRDA", "TSIZ", "TDAT" };
+
+template <std::size_t size>
+bool isListed(const char *const (&ids)[size], const ByteVector &id)
+{
+  return std::any_of(std::begin(ids), std::end(ids), [&](const char *listed) { return id == listed; });
+}
+
+template <std::size_t size>
+bool convert(const IDConversion (&table)[size], Frame::Header *header)
+{
+  const ByteVector id = header->frameID();
+  for(const IDConversion &row : table) {
+    if(id == row.from) {
+      header->setFrameID(row.to);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isFrameID(const ByteVector &id)
+{
+  return std::all_of(id.begin(), id.end(), FrameRules::isFrameIDCharacter);
+}
+
+// The genre references of a TCON frame as 2.4 writes them: "(17)Rock" (a reference
+// followed by its own name) becomes "Rock", "(17)" becomes "17", "(4)(17)Rock" the two
+// values "4" and "Rock"; "(RX)" and "(CR)" (remix, cover) keep their code; other
+// parenthesised text is dropped. "((" begins a text that starts with "(".
+StringList normalisedGenres(const StringList &fields)
+{
+  StringList genres;
+  for(String s : fields) {
+    while(!s.isEmpty() && s.startsWith("(")) {
+      if(s.startsWith("((")) {
+        s = s.substr(1);
+        break;
+      }
+      const int close = s.find(")", 1);
+      if(close < 1)
+        break;
+
+      const String inner = s.substr(1, static_cast<unsigned>(close - 1));
+      s = s.substr(static_cast<unsigned>(close + 1));
+
+      bool isNumber = false;
+      const int number = inner.toInt(&isNumber);
+      if(isNumber && number >= 0 && number <= 255 && ID3v1::genre(number) != s)
+        genres.append(inner);
+      else if(inner == "RX" || inner == "CR")
+        genres.append(inner);
+    }
+    if(!s.isEmpty())
+      genres.append(s);
+  }
+  return genres;
+}
+
+// The text of a frame kept as an UnknownFrame (TDAT, TIME): its encoding byte, then the
+// text, without the zero bytes some writers end it with.
+String unknownFrameText(const Frame *frame)
+{
+  const auto *unknown = dynamic_cast<const UnknownFrame *>(frame);
+  if(!unknown || unknown->data().size() < 5)
+    return String();
+
+  const ByteVector data = unknown->data();
+  const auto encoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  String text(data.mid(1), encoding);
+  while(!text.isEmpty() && text[static_cast<int>(text.size()) - 1] == 0)
+    text = text.substr(0, text.size() - 1);
+  return text;
+}
+
+// The only frame with that ID, or null.
+Frame *singleFrame(const Tag *tag, const ByteVector &id)
+{
+  const FrameList &frames = tag->frameList(id);
+  return frames.size() == 1 ? frames.front() : nullptr;
+}
+
+// Writers of IPLS spell the roles in either letter case ("producer", "PRODUCER").
+bool isInvolvedPeopleRole(const String &role)
+{
+  const String upperRole = role.upper();
+  const Map<String, String> &roles = TextIdentificationFrame::involvedPeopleMap();
+  return std::any_of(roles.begin(), roles.end(),
+                     [&](const auto &entry) { return entry.second == upperRole; });
+}
+
+} // namespace
+
+class FrameFactory::FrameFactoryPrivate
+{
+public:
+  String::Type defaultEncoding = String::Latin1;
+  bool useDefaultEncoding = false;
+};
+
+FrameFactory FrameFactory::factory;
+
+FrameFactory *FrameFactory::instance()
+{
+  return &factory;
+}
+
+FrameFactory::FrameFactory() :
+  d(std::make_unique<FrameFactoryPrivate>())
+{
+}
+
+FrameFactory::~FrameFactory() = default;
+
+String::Type FrameFactory::defaultTextEncoding() const
+{
+  return d->defaultEncoding;
+}
+
+void FrameFactory::setDefaultTextEncoding(String::Type encoding)
+{
+  d->useDefaultEncoding = true;
+  d->defaultEncoding = encoding;
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader) const
+{
+  return createFrame(data, tagHeader, 0);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, Header *tagHeader) const
+{
+  return createFrame(data, static_cast<const Header *>(tagHeader), 0);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, unsigned version) const
+{
+  Header tagHeader;
+  tagHeader.setMajorVersion(version);
+  return createFrame(data, &tagHeader, 0);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, bool synchSafeInts) const
+{
+  return createFrame(data, synchSafeInts ? 4u : 3u);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader,
+                                 unsigned nesting) const
+{
+  const unsigned version = tagHeader ? tagHeader->majorVersion() : 4;
+  auto header = std::make_unique<Frame::Header>(data, version);
+  ByteVector frameID = header->frameID();
+
+  // The frame ID must have the length of the version, and the frame must have content
+  // (beyond a data length indicator) that lies within the data.
+  if(frameID.size() != (version < 3 ? 3u : 4u))
+    return nullptr;
+  if(header->dataLengthIndicator() ? header->frameSize() <= 4 : header->frameSize() == 0)
+    return nullptr;
+  if(header->frameSize() > data.size())
+    return nullptr;
+
+  // Some writers put 2.2 frames into 2.3 tags, their three-character IDs padded with
+  // a zero byte.
+  if(version == 3 && frameID[3] == 0) {
+    header->setFrameID(frameID.mid(0, 3));
+    header->setVersion(2);
+    updateFrame(header.get());
+    header->setVersion(3);
+    frameID = header->frameID();
+  }
+
+  if(!isFrameID(frameID))
+    return nullptr;
+
+  // In 2.4 unsynchronisation is a property of each frame (the tag's flag says that all
+  // frames have it); this frame's data is decoded, the frames after it are not needed.
+  ByteVector frameData = data;
+  if(version >= 4 && (header->unsynchronisation() ||
+                      (tagHeader && tagHeader->unsynchronisation()))) {
+    const unsigned headerSize = Frame::Header::size(version);
+    frameData = data.mid(0, headerSize) +
+                SynchData::decode(data.mid(headerSize, header->frameSize()));
+  }
+
+  // Frames that cannot be read are kept as they are.
+  if(header->encryption() || (header->compression() && !zlib::isAvailable()))
+    return new UnknownFrame(frameData, header.release());
+
+  if(!updateFrame(header.get())) {
+    header->setTagAlterPreservation(true);
+    return new UnknownFrame(frameData, header.release());
+  }
+
+  frameID = header->frameID();
+
+  if(frameID == "CHAP" || frameID == "CTOC") {
+    // The depth of chapter frames inside chapter frames is bounded; deeper ones are
+    // kept as they are.
+    if(nesting >= maxChapterNesting)
+      return new UnknownFrame(frameData, header.release());
+    if(frameID == "CHAP")
+      return new ChapterFrame(tagHeader, frameData, header.release(), nesting + 1);
+    return new TableOfContentsFrame(tagHeader, frameData, header.release(), nesting + 1);
+  }
+
+  // Frames that carry a text encoding get the default one when it has been set.
+  const auto encoded = [this](auto *frame) -> Frame * {
+    if(d->useDefaultEncoding)
+      frame->setTextEncoding(d->defaultEncoding);
+    return frame;
+  };
+
+  if(FrameRules::isTextFrameID(frameID) && frameID != "TXXX") {
+    auto *frame = new TextIdentificationFrame(frameData, header.release());
+    if(frameID == "TCON")
+      frame->setText(normalisedGenres(frame->fieldList()));
+    return encoded(frame);
+  }
+  if(frameID == "TXXX")
+    return encoded(new UserTextIdentificationFrame(frameData, header.release()));
+  if(frameID == "COMM")
+    return encoded(new CommentsFrame(frameData, header.release()));
+  if(frameID == "APIC")
+    return encoded(new AttachedPictureFrame(frameData, header.release()));
+  if(frameID == "PIC")
+    return encoded(new AttachedPictureFrameV22(frameData, header.release()));
+  if(frameID == "RVA2")
+    return new RelativeVolumeFrame(frameData, header.release());
+  if(frameID == "UFID")
+    return new UniqueFileIdentifierFrame(frameData, header.release());
+  if(frameID == "GEOB")
+    return encoded(new GeneralEncapsulatedObjectFrame(frameData, header.release()));
+  if(frameID.startsWith("W") && frameID != "WXXX")
+    return new UrlLinkFrame(frameData, header.release());
+  if(frameID == "WXXX")
+    return encoded(new UserUrlLinkFrame(frameData, header.release()));
+  if(frameID == "USLT")
+    return encoded(new UnsynchronizedLyricsFrame(frameData, header.release()));
+  if(frameID == "SYLT")
+    return encoded(new SynchronizedLyricsFrame(frameData, header.release()));
+  if(frameID == "ETCO")
+    return new EventTimingCodesFrame(frameData, header.release());
+  if(frameID == "POPM")
+    return new PopularimeterFrame(frameData, header.release());
+  if(frameID == "PRIV")
+    return new PrivateFrame(frameData, header.release());
+  if(frameID == "OWNE")
+    return encoded(new OwnershipFrame(frameData, header.release()));
+  if(frameID == "PCST")
+    return new PodcastFrame(frameData, header.release());
+
+  return new UnknownFrame(frameData, header.release());
+}
+
+bool FrameFactory::updateFrame(Frame::Header *header) const
+{
+  const ByteVector id = header->frameID();
+
+  switch(header->version()) {
+  case 2:
+    if(isListed(v22Dropped, id))
+      return false;
+    convert(v22Conversions, header);
+    return true;
+  case 3:
+    if(isListed(v23Dropped, id))
+      return false;
+    convert(v23Conversions, header);
+    return true;
+  default:
+    // An ID that some 2.4 writers misspelled.
+    if(id == "TRDC")
+      header->setFrameID("TDRC");
+    return true;
+  }
+}
+
+void FrameFactory::rebuildAggregateFrames(Tag *tag) const
+{
+  if(!tag || tag->header()->majorVersion() > 3)
+    return;
+
+  // TYER (now TDRC) holds the year, TDAT the day and month (DDMM), TIME the time of
+  // day (HHMM); 2.4 has them all in TDRC: YYYY-MM-DDTHH:MM.
+  auto *recordingTime = dynamic_cast<TextIdentificationFrame *>(singleFrame(tag, "TDRC"));
+  const Frame *dateFrame = singleFrame(tag, "TDAT");
+  if(recordingTime && dateFrame && recordingTime->fieldList().size() == 1 &&
+     recordingTime->toString().size() == 4) {
+    const String date = unknownFrameText(dateFrame);
+    if(date.size() == 4) {
+      String text = recordingTime->toString() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
+      const String time = unknownFrameText(singleFrame(tag, "TIME"));
+      if(time.size() == 4)
+        text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
+      recordingTime->setText(text);
+    }
+  }
+
+  // 2.3 has one frame for all people (IPLS, read as TIPL); 2.4 lists the musicians
+  // and their instruments apart (TMCL). Pairs whose role is not one of the roles of
+  // TIPL (in any letter case) are musician credits.
+  auto *people = dynamic_cast<TextIdentificationFrame *>(singleFrame(tag, "TIPL"));
+  if(!people || !tag->frameList("TMCL").isEmpty())
+    return;
+  const StringList fields = people->fieldList();
+  if(fields.size() % 2 != 0)
+    return;
+
+  StringList involved;
+  StringList musicians;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
+    const String &role = *it;
+    const String &names = *++it;
+    StringList &target = isInvolvedPeopleRole(role) ? involved : musicians;
+    target.append(role);
+    target.append(names);
+  }
+  if(musicians.isEmpty())
+    return;
+
+  auto *credits = new TextIdentificationFrame("TMCL", people->textEncoding());
+  credits->setText(musicians);
+  if(involved.isEmpty())
+    tag->removeFrame(people);
+  else
+    people->setText(involved);
+  tag->addFrame(credits);
+}
+
+} // namespace ID3v2
+} // namespace Mireth

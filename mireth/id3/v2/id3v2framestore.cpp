@@ -1,0 +1,131 @@
+#include "mireth/id3/v2/id3v2framestore_p.h"
+
+#include "mireth/id3/v2/id3v2framefactory.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+FrameStore::FrameStore()
+{
+  frames.setOwning(true);
+}
+
+FrameStore::~FrameStore() = default;
+
+void FrameStore::add(Frame *frame)
+{
+  if(!frame)
+    return;
+  frames.append(frame);
+  byID[frame->frameID()].append(frame);
+}
+
+void FrameStore::remove(Frame *frame, bool del)
+{
+  auto it = frames.find(frame);
+  if(it == frames.end())
+    return;
+  frames.erase(it);
+
+  // The frame is grouped under the ID it had when it was added; a caller may have
+  // changed the ID since.
+  auto group = byID.find(frame->frameID());
+  if(group == byID.end() || !group->second.contains(frame)) {
+    for(group = byID.begin(); group != byID.end(); ++group) {
+      if(group->second.contains(frame))
+        break;
+    }
+  }
+  if(group != byID.end())
+    group->second.erase(group->second.find(frame));
+
+  if(del)
+    delete frame;
+}
+
+void FrameStore::removeAll(const ByteVector &id)
+{
+  auto group = byID.find(id);
+  if(group == byID.end())
+    return;
+  // A copy: remove() changes the group.
+  const FrameList doomed = group->second;
+  for(Frame *frame : doomed)
+    remove(frame, true);
+}
+
+void FrameStore::read(const FrameFactory *factory, const ByteVector &data,
+                      const Header &tagHeader, unsigned nesting)
+{
+  const unsigned long frameHeaderSize = Frame::headerSize(tagHeader.majorVersion());
+  const unsigned long length = data.size();
+
+  unsigned long position = 0;
+  while(position + frameHeaderSize < length) {
+    // Frame IDs never begin with a zero byte: the padding has begun.
+    if(data.at(static_cast<unsigned>(position)) == 0)
+      break;
+
+    Frame *frame =
+      factory->createFrame(data.mid(static_cast<unsigned>(position)), &tagHeader, nesting);
+    if(!frame)
+      break;
+    if(frame->size() == 0) {
+      delete frame;
+      break;
+    }
+
+    add(frame);
+    // The factory accepts no frame larger than the data, so this stays small.
+    position += frame->size() + frameHeaderSize;
+  }
+}
+
+bool FrameStore::render(const FrameList &frames, unsigned version, unsigned limit,
+                        ByteVector &out)
+{
+  const unsigned frameHeaderSize = Frame::headerSize(version);
+
+  for(Frame *frame : frames) {
+    Frame::Header *header = frame->header();
+    if(!header)
+      continue;
+    header->setVersion(version);
+
+    // 2.2 frames without a 2.4 form keep their three-character IDs, and frames marked
+    // for discarding must not survive an alteration of the tag.
+    if(frame->frameID().size() != 4 || header->tagAlterPreservation())
+      continue;
+
+    // Empty for frames that cannot be written (too large for their size field, or
+    // encrypted in another version); only a header for frames without content.
+    const ByteVector data = frame->render();
+    if(data.size() <= frameHeaderSize)
+      continue;
+
+    if(static_cast<unsigned long>(out.size()) + data.size() > limit)
+      return false;
+    out.append(data);
+  }
+  return true;
+}
+
+String FrameStore::subFrameText() const
+{
+  if(frames.isEmpty())
+    return String();
+
+  String text(", sub-frames: [ ");
+  bool first = true;
+  for(const Frame *frame : frames) {
+    if(!first)
+      text += ", ";
+    text += String(frame->frameID(), String::Latin1);
+    first = false;
+  }
+  text += " ]";
+  return text;
+}
+
+} // namespace ID3v2
+} // namespace Mireth

@@ -1,0 +1,69 @@
+#ifndef MIRETH_ID3_V2_ID3V2FRAMESTORE_P_H
+#define MIRETH_ID3_V2_ID3V2FRAMESTORE_P_H
+
+// The frames of a tag or of a chapter frame (CHAP, CTOC): owned, in order, and grouped
+// by frame ID; read from a run of frames and rendered back as a tag writes them.
+
+#include "mireth/id3/v2/id3v2tag.h"
+
+namespace Mireth {
+namespace ID3v2 {
+
+class FrameFactory;
+
+// Chapter and table-of-contents frames may hold each other; they nest at most this
+// deep. Counted from the tag: a chapter frame of the tag has nesting 1.
+constexpr unsigned maxChapterNesting = 4;
+
+// The largest tag size that a synch-safe size field holds (28 bits).
+constexpr unsigned maxSynchSafeSize = (1u << 28) - 1;
+
+class FrameStore
+{
+public:
+  FrameStore();
+  ~FrameStore();
+
+  FrameStore(const FrameStore &) = delete;
+  FrameStore &operator=(const FrameStore &) = delete;
+
+  const FrameList &list() const { return frames; }
+  const FrameListMap &map() const { return byID; }
+  // The frames with that ID; an absent ID gets an empty entry.
+  const FrameList &list(const ByteVector &id) const { return byID[id]; }
+
+  // Appends frame and takes it over.
+  void add(Frame *frame);
+  // Takes frame out, deleting it when del; a frame that is not held changes nothing.
+  void remove(Frame *frame, bool del);
+  // Removes and deletes the frames with that ID.
+  void removeAll(const ByteVector &id);
+
+  // Appends the frames of data, a run of frames in the version of tagHeader, created
+  // by factory inside nesting chapter frames. Reading stops where data has no room for
+  // a further frame header, at a zero byte where a frame should begin (padding), and
+  // at the first frame the factory rejects.
+  void read(const FrameFactory *factory, const ByteVector &data, const Header &tagHeader,
+            unsigned nesting);
+
+  // Appends to out the frames as a tag of version writes them, each frame's header set
+  // to that version first. Left out are frames without an ID of four characters,
+  // frames marked for discarding when the tag is altered, and frames that render to no
+  // more than a frame header. Returns false when out would grow beyond limit bytes
+  // (out then holds the frames up to there).
+  static bool render(const FrameList &frames, unsigned version, unsigned limit,
+                     ByteVector &out);
+
+  // ", sub-frames: [ <ID>, <ID> ]" for the text form of chapter frames; empty without
+  // frames.
+  String subFrameText() const;
+
+private:
+  FrameList frames;
+  mutable FrameListMap byID;
+};
+
+} // namespace ID3v2
+} // namespace Mireth
+
+#endif

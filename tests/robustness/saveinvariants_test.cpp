@@ -1,0 +1,129 @@
+// What every format's save() must keep, checked on each fixture after a growing and a
+// shrinking edit: the audio bytes, the values written, the values not touched, and a
+// second save without changes that changes nothing.
+
+#include "robustness/fixtures.h"
+
+#include "mireth/framework/audioproperties.h"
+#include "mireth/framework/bytevectorstream.h"
+#include "mireth/framework/file.h"
+
+#include <gtest/gtest.h>
+
+using namespace MirethTest;
+using namespace Mireth;
+
+namespace {
+
+struct Edit
+{
+  const char *name;
+  // The values written; the keys not listed keep what the file had.
+  PropertyMap (*values)();
+  // True when the edit replaces the whole map (the old values go).
+  bool replaceAll;
+};
+
+PropertyMap nothing()
+{
+  return PropertyMap();
+}
+
+const Edit edits[] = {
+  {"growing", &growingProperties, false},
+  {"emptying", &nothing, true},
+};
+
+struct AudioSummary
+{
+  int length, bitrate, sampleRate, channels;
+  bool operator==(const AudioSummary &o) const
+  {
+    return length == o.length && bitrate == o.bitrate && sampleRate == o.sampleRate &&
+           channels == o.channels;
+  }
+};
+
+AudioSummary summaryOf(const File *file)
+{
+  const AudioProperties *p = file->audioProperties();
+  if(!p)
+    return {-1, -1, -1, -1};
+  return {p->lengthInMilliseconds(), p->bitrate(), p->sampleRate(), p->channels()};
+}
+
+class SaveInvariants : public testing::TestWithParam<Fixture>
+{
+};
+
+TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
+{
+  const Fixture &fixture = GetParam();
+  const FileFormat &format = *fixture.format;
+  const ByteVector original = fixtureBytes(fixture);
+  const ByteVector audio = format.audioData(original);
+  ASSERT_FALSE(audio.isEmpty()) << "no audio data found in " << fixture.path;
+
+  for(const Edit &edit : edits) {
+    SCOPED_TRACE(edit.name);
+    ByteVectorStream stream(original);
+    PropertyMap before;
+    PropertyMap written = edit.values();
+    PropertyMap refused;
+    AudioSummary audioBefore;
+    ByteVector saved;
+    {
+      FileRef ref = format.open(&stream);
+      File *file = ref.file();
+      ASSERT_TRUE(file && file->isValid());
+      before = file->properties();
+      audioBefore = summaryOf(file);
+      PropertyMap map = edit.replaceAll ? PropertyMap() : before;
+      for(const auto &entry : written)
+        map.replace(entry.first, entry.second);
+      refused = file->setProperties(map);
+      ASSERT_TRUE(file->save());
+      saved = *stream.data();
+      // (4) Saving again without a change writes the same bytes.
+      ASSERT_TRUE(file->save());
+      EXPECT_EQ(saved, *stream.data()) << "second save changed the file";
+    }
+    // (1) The audio data did not change.
+    EXPECT_EQ(audio, format.audioData(saved)) << "audio data changed";
+
+    ByteVectorStream again(saved);
+    FileRef ref = format.open(&again);
+    File *file = ref.file();
+    ASSERT_TRUE(file && file->isValid());
+    const PropertyMap after = file->properties();
+    // (2) What was written and stored comes back.
+    for(const auto &entry : written) {
+      if(!refused.contains(entry.first)) {
+        EXPECT_EQ(entry.second, after.value(entry.first)) << entry.first.to8Bit(true);
+      }
+    }
+    // (3) What was not touched survives, and so do the audio properties.
+    if(edit.replaceAll) {
+      for(const auto &entry : after)
+        EXPECT_TRUE(before.contains(entry.first)) << "new key " << entry.first.to8Bit(true);
+    }
+    else {
+      for(const auto &entry : before) {
+        if(!written.contains(entry.first)) {
+          EXPECT_EQ(entry.second, after.value(entry.first)) << entry.first.to8Bit(true);
+        }
+      }
+    }
+    EXPECT_TRUE(audioBefore == summaryOf(file)) << "audio properties changed";
+    // (4) Saving the reopened file without a change writes the same bytes.
+    ASSERT_TRUE(file->save());
+    EXPECT_EQ(saved, *again.data()) << "save of the reopened file changed it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveInvariants, testing::ValuesIn(savableFixtures()),
+                         [](const testing::TestParamInfo<Fixture> &info) {
+                           return testName(info.param.path);
+                         });
+
+} // namespace

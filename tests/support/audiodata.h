@@ -1,0 +1,25 @@
+#ifndef MIRETH_TESTS_SUPPORT_AUDIODATA_H
+#define MIRETH_TESTS_SUPPORT_AUDIODATA_H
+
+// The audio data of a file, found by small parsers of the tests' own (not by the
+// library's), so that a save can be checked for having left it alone. Each gives an
+// empty vector when the layout is not what it expects.
+
+#include "mireth/toolkit/bytevector.h"
+
+namespace MirethTest {
+
+// MP4: the payloads of the top-level "mdat" atoms, in order.
+Mireth::ByteVector mp4AudioData(const Mireth::ByteVector &file);
+
+// ASF: everything behind the Header Object (the Data Object and any index objects).
+Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
+
+// Ogg: of every page that ends audio packets (a granule position other than 0, which
+// header pages have), the stream serial number, the granule position, the segment
+// table and the body, in order. Sequence numbers and checksums may change on a save.
+Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
+
+} // namespace MirethTest
+
+#endif

@@ -1,0 +1,184 @@
+#include "support/fileformats.h"
+
+#include "mireth/asf/asffile.h"
+#include "mireth/flac/flacpicture.h"
+#include "mireth/framework/iostream.h"
+#include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/ogg/xiphcomment.h"
+#include "support/audiodata.h"
+
+namespace MirethTest {
+
+using namespace Mireth;
+
+namespace {
+
+// Results of the readers go here, so that the compiler keeps the calls.
+thread_local volatile unsigned sink;
+
+void use(const String &s) { sink = sink + s.size(); }
+void use(const ByteVector &v) { sink = sink + v.size() + (v.isEmpty() ? 0 : static_cast<unsigned char>(v[0])); }
+void use(unsigned long long n) { sink = sink + static_cast<unsigned>(n); }
+
+template <class T>
+FileRef openAccurate(IOStream *stream)
+{
+  return FileRef(new T(stream, true, AudioProperties::Accurate));
+}
+
+FileRef openByContent(IOStream *stream)
+{
+  return FileRef(stream, true, AudioProperties::Accurate);
+}
+
+// Calls read with the file when it is of class T.
+template <class T, void (*read)(T *)>
+void whenOf(File *file)
+{
+  if(auto *typed = dynamic_cast<T *>(file))
+    read(typed);
+}
+
+void readMP4(MP4::File *file)
+{
+  use(file->hasMP4Tag());
+  if(const MP4::Properties *p = file->audioProperties())
+    use(static_cast<unsigned>(p->bitsPerSample() + p->isEncrypted() + p->codec()));
+  const MP4::Tag *tag = file->tag();
+  if(!tag)
+    return;
+  for(const auto &entry : tag->itemMap()) {
+    const MP4::Item &item = entry.second;
+    use(entry.first);
+    use(static_cast<unsigned long long>(item.atomDataType() + item.isValid() + item.toBool() +
+                                        item.toByte() + item.toUInt()));
+    use(static_cast<unsigned long long>(item.toInt() + item.toLongLong() +
+                                        item.toIntPair().first + item.toIntPair().second));
+    for(const String &s : item.toStringList())
+      use(s);
+    for(const ByteVector &v : item.toByteVectorList())
+      use(v);
+    for(const MP4::CoverArt &art : item.toCoverArtList()) {
+      use(static_cast<unsigned long long>(art.format()));
+      use(art.data());
+    }
+  }
+}
+
+void readASF(ASF::File *file)
+{
+  if(const ASF::Properties *p = file->audioProperties()) {
+    use(static_cast<unsigned long long>(p->bitsPerSample() + p->codec() + p->isEncrypted()));
+    use(p->codecName());
+    use(p->codecDescription());
+  }
+  const ASF::Tag *tag = file->tag();
+  if(!tag)
+    return;
+  use(tag->rating());
+  use(tag->copyright());
+  for(const auto &entry : tag->attributeListMap()) {
+    use(entry.first);
+    for(const ASF::Attribute &a : entry.second) {
+      use(static_cast<unsigned long long>(a.type() + a.language() + a.stream() + a.toBool() +
+                                          a.toUShort() + a.toUInt()));
+      use(a.toULongLong() + a.dataSize());
+      use(a.toString());
+      use(a.toByteVector());
+      const ASF::Picture picture = a.toPicture();
+      use(static_cast<unsigned long long>(picture.isValid() + picture.type()));
+      use(picture.mimeType());
+      use(picture.description());
+      use(picture.picture());
+    }
+  }
+}
+
+void readPicture(const FLAC::Picture *picture)
+{
+  use(static_cast<unsigned long long>(picture->type() + picture->width() + picture->height() +
+                                      picture->colorDepth() + picture->numColors()));
+  use(picture->mimeType());
+  use(picture->description());
+  use(picture->data());
+}
+
+void readXiphComment(Ogg::XiphComment *comment)
+{
+  if(!comment)
+    return;
+  use(comment->vendorID());
+  use(static_cast<unsigned long long>(comment->fieldCount()));
+  for(const auto &entry : comment->fieldListMap()) {
+    use(entry.first);
+    for(const String &value : entry.second)
+      use(value);
+  }
+  for(const FLAC::Picture *picture : comment->pictureList())
+    readPicture(picture);
+}
+
+// The first packets of an Ogg stream: the codec headers, put together from the pages.
+void readOggPackets(Ogg::File *file)
+{
+  for(unsigned i = 0; i < 3; ++i)
+    use(file->packet(i));
+}
+
+void readVorbis(Vorbis::File *file)
+{
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  if(const Vorbis::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(p->vorbisVersion() + p->bitrateMaximum() +
+                                        p->bitrateNominal() + p->bitrateMinimum()));
+}
+
+void readOpus(Ogg::Opus::File *file)
+{
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  if(const Ogg::Opus::Properties *p = file->audioProperties())
+    use(static_cast<unsigned long long>(p->inputSampleRate() + p->opusVersion()));
+}
+
+} // namespace
+
+// fuzz/CMakeLists.txt makes a fuzz target of every row: each begins a line with four
+// spaces and {"name",
+const std::vector<FileFormat> &fileFormats()
+{
+  static const std::vector<FileFormat> formats = {
+    {"mp4", {".m4a", ".m4b", ".m4p", ".m4r", ".m4v", ".mp4", ".3g2"}, &openAccurate<MP4::File>,
+     &whenOf<MP4::File, readMP4>, &mp4AudioData},
+    {"asf", {".wma", ".asf"}, &openAccurate<ASF::File>, &whenOf<ASF::File, readASF>,
+     &asfAudioData},
+    {"vorbis", {".ogg", ".oga"}, &openAccurate<Vorbis::File>, &whenOf<Vorbis::File, readVorbis>,
+     &oggAudioData},
+    {"opus", {".opus", ".ogg"}, &openAccurate<Ogg::Opus::File>,
+     &whenOf<Ogg::Opus::File, readOpus>, &oggAudioData},
+    {"fileref", {}, &openByContent, nullptr, nullptr},
+  };
+  return formats;
+}
+
+const FileFormat *fileFormat(const std::string &name)
+{
+  for(const FileFormat &format : fileFormats()) {
+    if(name == format.name)
+      return &format;
+  }
+  return nullptr;
+}
+
+void readNativeValues(File *file)
+{
+  for(const FileFormat &format : fileFormats()) {
+    if(format.readNative)
+      format.readNative(file);
+  }
+}
+
+} // namespace MirethTest
