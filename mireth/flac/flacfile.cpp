@@ -222,7 +222,7 @@ bool File::save()
   if(id3v2Shift != 0 && gap <= MaxCarriedGap) {
     // Tag, marker and chain in one go: the audio moves once.
     seek(oldID3v2Size);
-    const ByteVector gapData = readBlock(static_cast<unsigned long>(gap));
+    const ByteVector gapData = hasError() ? ByteVector() : readBlock(static_cast<unsigned long>(gap));
     if(gapData.size() != static_cast<unsigned>(gap)) {
       d->writeFailed = true;
       return false;
@@ -248,7 +248,8 @@ bool File::save()
       if(d->ID3v1Location < 0)
         d->ID3v1Location = length();
       seek(d->ID3v1Location);
-      writeBlock(id3v1->render());
+      if(!hasError())
+        writeBlock(id3v1->render());
     }
     else if(d->ID3v1Location >= 0) {
       truncate(d->ID3v1Location);
