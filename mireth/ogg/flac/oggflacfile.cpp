@@ -20,6 +20,11 @@ const int VorbisCommentBlock = 4;
 // (2 bytes), the header packet count (2 bytes), "fLaC".
 const unsigned MappingHeaderSize = 13;
 
+// Metadata blocks looked at before the chain is taken for broken. Real streams carry a
+// handful (a few dozen with many pictures); a stream of tiny packets that never ends
+// the chain would otherwise be walked packet by packet to its end.
+const unsigned MaxHeaderPackets = 1024;
+
 } // namespace
 
 class File::FilePrivate
@@ -176,6 +181,8 @@ void File::scan()
 
   bool last = (static_cast<unsigned char>(metadata[0]) & LastBlockFlag) != 0;
   for(unsigned i = next; !last; ++i) {
+    if(i - next >= MaxHeaderPackets)
+      return;
     const ByteVector block = packet(i);
     if(block.size() < BlockHeaderSize)
       return;

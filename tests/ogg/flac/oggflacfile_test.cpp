@@ -213,6 +213,11 @@ TEST(OggFlacFile, MarksOtherStreamsInvalidWithoutWriting)
   wrongMarker[10] = 'X';
   ByteVector notStreamInfo = mappingHeader(1, 0);
   notStreamInfo[13] = 4;
+  // Empty blocks, 200 to a page, that do not end the chain before the audio pages.
+  ByteVector manyBlocks = packetPage(1, 0, FirstPage, 0, {mappingHeader(1, 0)});
+  for(unsigned page = 1; page <= 6; ++page)
+    manyBlocks.append(packetPage(1, page, 0, 0, std::vector<ByteVector>(200, FlacTest::block(1, ByteVector()))));
+  manyBlocks.append(packetPage(1, 7, LastPage, 4096, {FlacTest::block(1, ByteVector(), true), makePacket(100, 'a')}));
   struct Case {
     const char *what;
     ByteVector bytes;
@@ -225,6 +230,7 @@ TEST(OggFlacFile, MarksOtherStreamsInvalidWithoutWriting)
     {"a header packet cut short", oggFlacStream({mappingHeader(1, 0), ByteVector("\x04\x00", 2)})},
     {"no page at all", ByteVector(500, 'x')},
     {"the header packets never end", oggFlacStream({mappingHeader(1, 0), commentBlock("t")}, 0)},
+    {"more header packets than a stream has", manyBlocks},
   };
   for(const Case &c : cases) {
     ByteVectorStream stream(c.bytes);
