@@ -209,7 +209,7 @@ void mireth_id3v2_set_default_text_encoding(mireth_id3v2_encoding encoding)
   case MIRETH_ID3V2_UTF8:    type = String::UTF8; break;
   default:                   type = String::Latin1; break;
   }
-  (void)type; // ID3V2-FACTORY
+  ID3v2::FrameFactory::instance()->setDefaultTextEncoding(type);
 }
 
 } // extern "C"

@@ -118,16 +118,6 @@ std::vector<Fixture> savableFixtures()
   return list;
 }
 
-Mireth::PropertyMap growingProperties()
-{
-  using Mireth::String;
-  Mireth::PropertyMap map;
-  map.replace("TITLE", Mireth::StringList(String("Saved title \xE2\x99\xAB", String::UTF8)));
-  map.replace("ARTIST", Mireth::StringList(String("Saved artist")));
-  map.replace("COMMENT", Mireth::StringList(String(std::string(20000, 'c'))));
-  return map;
-}
-
 Mireth::ByteVector fixtureBytes(const Fixture &fixture)
 {
   const std::string bytes = readFile(dataPath(fixture.path));

@@ -44,10 +44,6 @@ Mireth::ByteVector fixtureBytes(const Fixture &fixture);
 // The valid fixtures of the rows that are file classes (not the content probe).
 std::vector<Fixture> savableFixtures();
 
-// Values that every format stores: a title, an artist, and a comment too long for any
-// padding a fixture has, so that a save must grow the file and move its tail.
-Mireth::PropertyMap growingProperties();
-
 // A name for a parameterised test: the path with every other character than a letter
 // or a digit replaced by "_".
 std::string testName(const std::string &path);

@@ -18,7 +18,8 @@ namespace {
 struct Edit
 {
   const char *name;
-  // The values written; the keys not listed keep what the file had.
+  // The values written (null: the format's own); the keys not listed keep what the
+  // file had.
   PropertyMap (*values)();
   // True when the edit replaces the whole map (the old values go).
   bool replaceAll;
@@ -30,7 +31,7 @@ PropertyMap nothing()
 }
 
 const Edit edits[] = {
-  {"growing", &growingProperties, false},
+  {"growing", nullptr, false},
   {"emptying", &nothing, true},
 };
 
@@ -68,7 +69,7 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
     SCOPED_TRACE(edit.name);
     ByteVectorStream stream(original);
     PropertyMap before;
-    PropertyMap written = edit.values();
+    PropertyMap written = edit.values ? edit.values() : editValuesOf(format);
     PropertyMap refused;
     AudioSummary audioBefore;
     ByteVector saved;

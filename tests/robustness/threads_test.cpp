@@ -39,14 +39,15 @@ TEST(Threads, OpenReadAndSaveDifferentFilesAtOnce)
           continue;
         }
         readEverything(file);
-        file->setProperties(growingProperties());
+        file->setProperties(editValuesOf(*fixture.format));
         if(!file->save())
           ++failures;
       }
       {
         FileStream stream(copy.c_str());
         const FileRef reopened = fixture.format->open(&stream);
-        if(!reopened.tag() || reopened.tag()->artist() != "Saved artist")
+        const String title = editValuesOf(*fixture.format).value("TITLE").front();
+        if(!reopened.tag() || reopened.tag()->title() != title)
           ++failures;
       }
       // Through FileRef's tables by name, for the formats that they already list.

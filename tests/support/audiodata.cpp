@@ -1,8 +1,34 @@
 #include "support/audiodata.h"
 
+#include <algorithm>
+
 namespace MirethTest {
 
 using Mireth::ByteVector;
+
+namespace {
+
+// Little-endian numbers that read as 0 beyond the end.
+unsigned u16(const ByteVector &v, unsigned long long at)
+{
+  return at + 2 <= v.size() ? v.toUShort(static_cast<unsigned>(at), false) : 0;
+}
+
+unsigned long long u32(const ByteVector &v, unsigned long long at)
+{
+  return at + 4 <= v.size() ? v.toUInt(static_cast<unsigned>(at), false) : 0;
+}
+
+// Appends the bytes [at, at + length) of file that exist.
+void take(ByteVector &out, const ByteVector &file, unsigned long long at, unsigned long long length)
+{
+  if(at < file.size()) {
+    const unsigned long long available = std::min<unsigned long long>(length, file.size() - at);
+    out.append(file.mid(static_cast<unsigned>(at), static_cast<unsigned>(available)));
+  }
+}
+
+} // namespace
 
 ByteVector mp4AudioData(const ByteVector &file)
 {
@@ -66,6 +92,123 @@ ByteVector oggAudioData(const ByteVector &file)
       audio.append(file.mid(offset + 27, segments + bodySize));
     }
     offset += pageSize;
+  }
+  return audio;
+}
+
+ByteVector modAudioData(const ByteVector &file)
+{
+  // Title (20), 31 sample records of 30 bytes (a 22-byte name, then length, fine tune,
+  // volume, loop), song length, restart byte, orders (128), format tag, patterns and
+  // samples.
+  if(file.size() < 1084)
+    return ByteVector();
+  ByteVector audio;
+  for(unsigned i = 0; i < 31; ++i)
+    take(audio, file, 20 + 30 * i + 22, 8);
+  take(audio, file, 950, file.size());
+  return audio;
+}
+
+ByteVector s3mAudioData(const ByteVector &file)
+{
+  // Header of 96 bytes (title of 28 first; order, instrument and pattern counts at
+  // 0x20), the orders, then 16-bit paragraph pointers to the instruments and patterns.
+  if(file.size() < 0x60 || !file.containsAt("SCRM", 0x2C))
+    return ByteVector();
+  const unsigned orders = u16(file, 0x20);
+  const unsigned instruments = u16(file, 0x22);
+  const unsigned patterns = u16(file, 0x24);
+  const unsigned long long pointers = 0x60 + orders;
+  ByteVector audio;
+  take(audio, file, 0x60, orders);
+  for(unsigned i = 0; i < instruments; ++i) {
+    // An instrument: type, file name (12), sample position in paragraphs (a high byte
+    // and a 16-bit word), length and the other numbers up to its name at 0x30.
+    const unsigned long long at = 16ULL * u16(file, pointers + 2 * i);
+    take(audio, file, at + 0x0D, 0x30 - 0x0D);
+    if(at + 0x14 <= file.size() && file[static_cast<unsigned>(at)] == 1) {
+      const unsigned long long data =
+        16ULL * ((static_cast<unsigned long long>(static_cast<unsigned char>(
+                   file[static_cast<unsigned>(at + 0x0D)])) << 16) | u16(file, at + 0x0E));
+      take(audio, file, data, u32(file, at + 0x10));
+    }
+  }
+  for(unsigned i = 0; i < patterns; ++i) {
+    const unsigned long long at = 16ULL * u16(file, pointers + 2 * (instruments + i));
+    if(at)
+      take(audio, file, at, u16(file, at));
+  }
+  return audio;
+}
+
+ByteVector itAudioData(const ByteVector &file)
+{
+  // Header: counts of orders, instruments, samples and patterns at 0x20; the orders at
+  // 0xC0, then 32-bit offsets of the instruments, the samples and the patterns.
+  if(file.size() < 0xC0 || !file.containsAt("IMPM", 0))
+    return ByteVector();
+  const unsigned orders = u16(file, 0x20);
+  const unsigned instruments = u16(file, 0x22);
+  const unsigned samples = u16(file, 0x24);
+  const unsigned patterns = u16(file, 0x26);
+  const unsigned long long table = 0xC0 + orders;
+  ByteVector audio;
+  take(audio, file, 0xC0, orders);
+  for(unsigned i = 0; i < samples; ++i) {
+    // A sample: "IMPS", file name, volume and flags, its name (26) at 0x14, then the
+    // conversion, length (in samples), loops, speeds and the data position at 0x48.
+    const unsigned long long at = u32(file, table + 4ULL * (instruments + i));
+    take(audio, file, at + 0x2E, 0x50 - 0x2E);
+    const unsigned flags =
+      at + 0x12 < file.size() ? static_cast<unsigned char>(file[static_cast<unsigned>(at + 0x12)]) : 0;
+    if((flags & 1) && !(flags & 8)) {
+      const unsigned long long width = ((flags & 2) ? 2 : 1) * ((flags & 4) ? 2 : 1);
+      take(audio, file, u32(file, at + 0x48), width * u32(file, at + 0x30));
+    }
+  }
+  for(unsigned i = 0; i < patterns; ++i) {
+    // A pattern: data length, rows, 4 reserved bytes, the packed data.
+    const unsigned long long at = u32(file, table + 4ULL * (instruments + samples + i));
+    if(at)
+      take(audio, file, at, 8ULL + u16(file, at));
+  }
+  return audio;
+}
+
+ByteVector xmAudioData(const ByteVector &file)
+{
+  // "Extended Module: ", title (20), 0x1A, tracker name (20), version, then the header
+  // whose size at 60 counts from there: song length, restart, channels, pattern and
+  // instrument counts at 70 and 72, flags, tempo, speed, orders.
+  if(file.size() < 80 || !file.containsAt("Extended Module: ", 0))
+    return ByteVector();
+  const unsigned patterns = u16(file, 70);
+  const unsigned instruments = u16(file, 72);
+  ByteVector audio;
+  unsigned long long at = 60 + u32(file, 60);
+  take(audio, file, 64, at - 64);
+  for(unsigned i = 0; i < patterns && at < file.size(); ++i) {
+    // A pattern: header length (counting itself), packing, rows, packed data size.
+    const unsigned long long length = u32(file, at) + u16(file, at + 7);
+    take(audio, file, at, length);
+    at += std::max<unsigned long long>(length, 1);
+  }
+  for(unsigned i = 0; i < instruments && at < file.size(); ++i) {
+    // An instrument: size, name (22), type, sample count, sample header size; then the
+    // sample headers (length first, name of 22 at 18) and the samples' data.
+    const unsigned long long size = u32(file, at);
+    const unsigned count = u16(file, at + 27);
+    const unsigned long long headerSize = count ? u32(file, at + 29) : 0;
+    at += std::max<unsigned long long>(size, 4);
+    unsigned long long data = 0;
+    for(unsigned k = 0; k < count && at < file.size(); ++k) {
+      take(audio, file, at, std::min<unsigned long long>(headerSize, 18));
+      data += u32(file, at);
+      at += std::max<unsigned long long>(headerSize, 1);
+    }
+    take(audio, file, at, data);
+    at += data;
   }
   return audio;
 }

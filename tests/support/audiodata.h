@@ -20,6 +20,13 @@ Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
 // table and the body, in order. Sequence numbers and checksums may change on a save.
 Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
 
+// Tracker modules: the pattern data, the sample data and the numbers of the sample
+// records (not their names, which carry the comment); a save writes only the texts.
+Mireth::ByteVector modAudioData(const Mireth::ByteVector &file);
+Mireth::ByteVector s3mAudioData(const Mireth::ByteVector &file);
+Mireth::ByteVector itAudioData(const Mireth::ByteVector &file);
+Mireth::ByteVector xmAudioData(const Mireth::ByteVector &file);
+
 } // namespace MirethTest
 
 #endif

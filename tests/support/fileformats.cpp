@@ -3,10 +3,14 @@
 #include "mireth/asf/asffile.h"
 #include "mireth/flac/flacpicture.h"
 #include "mireth/framework/iostream.h"
+#include "mireth/it/itfile.h"
+#include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/s3m/s3mfile.h"
+#include "mireth/xm/xmfile.h"
 #include "support/audiodata.h"
 
 namespace MirethTest {
@@ -19,8 +23,21 @@ namespace {
 thread_local volatile unsigned sink;
 
 void use(const String &s) { sink = sink + s.size(); }
-void use(const ByteVector &v) { sink = sink + v.size() + (v.isEmpty() ? 0 : static_cast<unsigned char>(v[0])); }
+void use(const ByteVector &v)
+{
+  sink = sink + v.size() + (v.isEmpty() ? 0 : static_cast<unsigned char>(v[0]));
+}
 void use(unsigned long long n) { sink = sink + static_cast<unsigned>(n); }
+
+// Numbers of any type, added without overflow.
+template <class... Numbers>
+void useAll(Numbers... numbers)
+{
+  unsigned long long sum = 0;
+  for(unsigned long long n : {static_cast<unsigned long long>(numbers)...})
+    sum += n;
+  use(sum);
+}
 
 template <class T>
 FileRef openAccurate(IOStream *stream)
@@ -52,16 +69,14 @@ void readMP4(MP4::File *file)
   for(const auto &entry : tag->itemMap()) {
     const MP4::Item &item = entry.second;
     use(entry.first);
-    use(static_cast<unsigned long long>(item.atomDataType() + item.isValid() + item.toBool() +
-                                        item.toByte() + item.toUInt()));
-    use(static_cast<unsigned long long>(item.toInt() + item.toLongLong() +
-                                        item.toIntPair().first + item.toIntPair().second));
+    useAll(item.atomDataType(), item.isValid(), item.toBool(), item.toByte(), item.toUInt());
+    useAll(item.toInt(), item.toLongLong(), item.toIntPair().first, item.toIntPair().second);
     for(const String &s : item.toStringList())
       use(s);
     for(const ByteVector &v : item.toByteVectorList())
       use(v);
     for(const MP4::CoverArt &art : item.toCoverArtList()) {
-      use(static_cast<unsigned long long>(art.format()));
+      useAll(art.format());
       use(art.data());
     }
   }
@@ -70,7 +85,7 @@ void readMP4(MP4::File *file)
 void readASF(ASF::File *file)
 {
   if(const ASF::Properties *p = file->audioProperties()) {
-    use(static_cast<unsigned long long>(p->bitsPerSample() + p->codec() + p->isEncrypted()));
+    useAll(p->bitsPerSample(), p->codec(), p->isEncrypted());
     use(p->codecName());
     use(p->codecDescription());
   }
@@ -82,13 +97,12 @@ void readASF(ASF::File *file)
   for(const auto &entry : tag->attributeListMap()) {
     use(entry.first);
     for(const ASF::Attribute &a : entry.second) {
-      use(static_cast<unsigned long long>(a.type() + a.language() + a.stream() + a.toBool() +
-                                          a.toUShort() + a.toUInt()));
+      useAll(a.type(), a.language(), a.stream(), a.toBool(), a.toUShort(), a.toUInt());
       use(a.toULongLong() + a.dataSize());
       use(a.toString());
       use(a.toByteVector());
       const ASF::Picture picture = a.toPicture();
-      use(static_cast<unsigned long long>(picture.isValid() + picture.type()));
+      useAll(picture.isValid(), picture.type());
       use(picture.mimeType());
       use(picture.description());
       use(picture.picture());
@@ -98,8 +112,8 @@ void readASF(ASF::File *file)
 
 void readPicture(const FLAC::Picture *picture)
 {
-  use(static_cast<unsigned long long>(picture->type() + picture->width() + picture->height() +
-                                      picture->colorDepth() + picture->numColors()));
+  useAll(picture->type(), picture->width(), picture->height(), picture->colorDepth(),
+    picture->numColors());
   use(picture->mimeType());
   use(picture->description());
   use(picture->data());
@@ -110,7 +124,7 @@ void readXiphComment(Ogg::XiphComment *comment)
   if(!comment)
     return;
   use(comment->vendorID());
-  use(static_cast<unsigned long long>(comment->fieldCount()));
+  useAll(comment->fieldCount());
   for(const auto &entry : comment->fieldListMap()) {
     use(entry.first);
     for(const String &value : entry.second)
@@ -132,8 +146,7 @@ void readVorbis(Vorbis::File *file)
   readXiphComment(file->tag());
   readOggPackets(file);
   if(const Vorbis::Properties *p = file->audioProperties())
-    use(static_cast<unsigned long long>(p->vorbisVersion() + p->bitrateMaximum() +
-                                        p->bitrateNominal() + p->bitrateMinimum()));
+    useAll(p->vorbisVersion(), p->bitrateMaximum(), p->bitrateNominal(), p->bitrateMinimum());
 }
 
 void readOpus(Ogg::Opus::File *file)
@@ -141,10 +154,74 @@ void readOpus(Ogg::Opus::File *file)
   readXiphComment(file->tag());
   readOggPackets(file);
   if(const Ogg::Opus::Properties *p = file->audioProperties())
-    use(static_cast<unsigned long long>(p->inputSampleRate() + p->opusVersion()));
+    useAll(p->inputSampleRate(), p->opusVersion());
+}
+
+void readModTag(const Mod::Tag *tag)
+{
+  if(tag)
+    use(tag->trackerName());
+}
+
+void readMod(Mod::File *file)
+{
+  readModTag(file->tag());
+  if(const Mod::Properties *p = file->audioProperties())
+    useAll(p->instrumentCount(), p->lengthInPatterns());
+}
+
+void readS3M(S3M::File *file)
+{
+  readModTag(file->tag());
+  if(const S3M::Properties *p = file->audioProperties())
+    useAll(p->lengthInPatterns(), p->stereo(), p->sampleCount(), p->patternCount(), p->flags(),
+      p->trackerVersion(), p->fileFormatVersion(), p->globalVolume(), p->masterVolume(),
+      p->tempo(), p->bpmSpeed());
+}
+
+void readIT(IT::File *file)
+{
+  readModTag(file->tag());
+  if(const IT::Properties *p = file->audioProperties())
+    useAll(p->lengthInPatterns(), p->instrumentCount(), p->sampleCount(), p->patternCount(),
+      p->version(), p->compatibleVersion(), p->flags(), p->special(), p->globalVolume(),
+      p->mixVolume(), p->tempo(), p->bpmSpeed(), p->panningSeparation(), p->pitchWheelDepth(),
+      p->stereo());
+}
+
+void readXM(XM::File *file)
+{
+  readModTag(file->tag());
+  if(const XM::Properties *p = file->audioProperties())
+    useAll(p->lengthInPatterns(), p->version(), p->restartPosition(), p->patternCount(),
+      p->instrumentCount(), p->sampleCount(), p->flags(), p->tempo(), p->bpmSpeed());
+}
+
+// Module texts are short Latin-1 fields of a fixed size: a value that fits. (The
+// comment is not written: it is read back as the sample names joined by line breaks,
+// including the empty ones.)
+PropertyMap moduleValues()
+{
+  PropertyMap map;
+  map.replace("TITLE", StringList(String("Saved title")));
+  return map;
 }
 
 } // namespace
+
+PropertyMap growingProperties()
+{
+  PropertyMap map;
+  map.replace("TITLE", StringList(String("Saved title \xE2\x99\xAB", String::UTF8)));
+  map.replace("ARTIST", StringList(String("Saved artist")));
+  map.replace("COMMENT", StringList(String(std::string(20000, 'c'))));
+  return map;
+}
+
+PropertyMap editValuesOf(const FileFormat &format)
+{
+  return format.editValues ? format.editValues() : growingProperties();
+}
 
 // fuzz/CMakeLists.txt makes a fuzz target of every row: each begins a line with four
 // spaces and {"name",
@@ -159,6 +236,14 @@ const std::vector<FileFormat> &fileFormats()
      &oggAudioData},
     {"opus", {".opus", ".ogg"}, &openAccurate<Ogg::Opus::File>,
      &whenOf<Ogg::Opus::File, readOpus>, &oggAudioData},
+    {"mod", {".mod", ".module", ".nst", ".wow"}, &openAccurate<Mod::File>,
+     &whenOf<Mod::File, readMod>, &modAudioData, &moduleValues},
+    {"s3m", {".s3m"}, &openAccurate<S3M::File>, &whenOf<S3M::File, readS3M>, &s3mAudioData,
+     &moduleValues},
+    {"it", {".it"}, &openAccurate<IT::File>, &whenOf<IT::File, readIT>, &itAudioData,
+     &moduleValues},
+    {"xm", {".xm"}, &openAccurate<XM::File>, &whenOf<XM::File, readXM>, &xmAudioData,
+     &moduleValues},
     {"fileref", {}, &openByContent, nullptr, nullptr},
   };
   return formats;

@@ -7,6 +7,7 @@
 
 #include "mireth/framework/fileref.h"
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/propertymap.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,17 @@ struct FileFormat
   // move them but never change them. Empty when they cannot be found. Null for rows
   // that are no file class of their own (the content probe).
   Mireth::ByteVector (*audioData)(const Mireth::ByteVector &file);
+  // Values that the format stores exactly, for the save checks; null: a title, an
+  // artist and a comment too long for any padding (see growingProperties()).
+  Mireth::PropertyMap (*editValues)() = nullptr;
 };
+
+// A title, an artist and a comment too long for any padding a fixture has, so that a
+// save must grow the file and move what follows its tags.
+Mireth::PropertyMap growingProperties();
+
+// What a format's save checks write: its editValues, or growingProperties().
+Mireth::PropertyMap editValuesOf(const FileFormat &format);
 
 // Every row; the last one opens through FileRef's content probe.
 const std::vector<FileFormat> &fileFormats();

@@ -3,6 +3,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
 #include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
 #include "mireth/id3/v2/frames/unknownframe.h"
@@ -102,18 +103,6 @@ String decimal(unsigned n)
   return String::number(static_cast<int>(std::min<unsigned>(n, INT_MAX)));
 }
 
-// The first frame of frames that is a T and satisfies matches, or null.
-template <class T, class Predicate>
-T *findFrame(const FrameList &frames, Predicate matches)
-{
-  for(Frame *frame : frames) {
-    auto *candidate = dynamic_cast<T *>(frame);
-    if(candidate && matches(*candidate))
-      return candidate;
-  }
-  return nullptr;
-}
-
 } // namespace
 
 class Tag::TagPrivate
@@ -173,7 +162,7 @@ Frame *basicComment(const FrameList &comments)
 {
   if(comments.isEmpty())
     return nullptr;
-  Frame *plain = findFrame<CommentsFrame>(
+  Frame *plain = FrameSearch::first<CommentsFrame>(
     comments, [](const CommentsFrame &f) { return f.description().isEmpty(); });
   return plain ? plain : comments.front();
 }
@@ -377,23 +366,17 @@ void Tag::removeUnsupportedProperties(const StringList &properties)
       // "<frame ID>/<description or owner>"
       const ByteVector id = entry.substr(0, 4).data(String::Latin1);
       const String key = entry.substr(5);
-      const FrameList &frames = frameList(id);
       Frame *frame = nullptr;
       if(id == "TXXX")
-        frame = findFrame<UserTextIdentificationFrame>(
-          frames, [&](const UserTextIdentificationFrame &f) { return f.description() == key; });
+        frame = UserTextIdentificationFrame::find(this, key);
       else if(id == "WXXX")
-        frame = findFrame<UserUrlLinkFrame>(
-          frames, [&](const UserUrlLinkFrame &f) { return f.description() == key; });
+        frame = UserUrlLinkFrame::find(this, key);
       else if(id == "COMM")
-        frame = findFrame<CommentsFrame>(
-          frames, [&](const CommentsFrame &f) { return f.description() == key; });
+        frame = CommentsFrame::findByDescription(this, key);
       else if(id == "USLT")
-        frame = findFrame<UnsynchronizedLyricsFrame>(
-          frames, [&](const UnsynchronizedLyricsFrame &f) { return f.description() == key; });
+        frame = UnsynchronizedLyricsFrame::findByDescription(this, key);
       else if(id == "UFID")
-        frame = findFrame<UniqueFileIdentifierFrame>(
-          frames, [&](const UniqueFileIdentifierFrame &f) { return f.owner() == key; });
+        frame = UniqueFileIdentifierFrame::findByOwner(this, key);
       if(frame)
         removeFrame(frame);
     }

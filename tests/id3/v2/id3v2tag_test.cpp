@@ -671,6 +671,17 @@ TEST(ID3v2Tag, RefusesToRenderATagTooLargeForItsSizeField)
   EXPECT_EQ(3u, t.header()->majorVersion());
 }
 
+TEST(ID3v2Tag, LeavesOutAFrameTooLargeForItsSizeField)
+{
+  // A 2.4 frame size is synch-safe (28 bits): a frame of 2^28 bytes cannot be written.
+  ID3v2::Tag t;
+  t.setTitle("x");
+  t.addFrame(new BulkFrame(ByteVector(1u << 28, 'x')));
+  const ByteVector data = t.render(4);
+  EXPECT_EQ(10u + 12 + 1024, data.size());
+  EXPECT_EQ(std::string("TIT2"), renderedIDs(data));
+}
+
 TEST(ID3v2Tag, WritesFramesUpToALimit)
 {
   FrameList frames;

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/chapterframe.h"
 
 #include "mireth/id3/v2/frames/elementid_p.h"
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
 
@@ -187,14 +188,8 @@ PropertyMap ChapterFrame::asProperties() const
 
 ChapterFrame *ChapterFrame::findByElementID(const Tag *tag, const ByteVector &elementID)
 {
-  if(!tag)
-    return nullptr;
-  for(Frame *frame : tag->frameList("CHAP")) {
-    auto *chapter = dynamic_cast<ChapterFrame *>(frame);
-    if(chapter && chapter->elementID() == elementID)
-      return chapter;
-  }
-  return nullptr;
+  return FrameSearch::first<ChapterFrame>(
+    tag, "CHAP", [&](const ChapterFrame &f) { return f.elementID() == elementID; });
 }
 
 void ChapterFrame::parseFields(const ByteVector &data)

@@ -1,5 +1,6 @@
 #include "mireth/id3/v2/frames/commentsframe.h"
 
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
 
@@ -95,6 +96,11 @@ ByteVector CommentsFrame::renderFields() const
 {
   const StringList texts = { d->fields.description, d->fields.text };
   return d->fields.render(checkTextEncoding(texts, d->fields.encoding));
+}
+
+CommentsFrame *CommentsFrame::findByDescription(const Tag *tag, const String &d)
+{
+  return FrameSearch::first<CommentsFrame>(tag, "COMM", [&](const CommentsFrame &f) { return f.description() == d; });
 }
 
 } // namespace ID3v2

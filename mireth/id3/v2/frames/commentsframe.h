@@ -11,6 +11,7 @@ namespace Mireth {
 namespace ID3v2 {
 
 class FrameFactory;
+class Tag;
 
 // The comment frame COMM. Its fields:
 //
@@ -49,6 +50,10 @@ public:
   // {"COMMENT": [text]} for an empty description or one that reads "COMMENT" in any
   // letter case, else {"COMMENT:" + the description upper-cased: [text]}.
   PropertyMap asProperties() const;
+
+  // The first COMM frame of tag whose description is exactly d (letter case counts);
+  // null when there is none or tag is null.
+  static CommentsFrame *findByDescription(const Tag *tag, const String &d);
 
 protected:
   // The frame factory's form: adopts h and parses the field data of data.

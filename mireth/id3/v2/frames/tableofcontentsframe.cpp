@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/tableofcontentsframe.h"
 
 #include "mireth/id3/v2/frames/elementid_p.h"
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
 
@@ -199,26 +200,14 @@ PropertyMap TableOfContentsFrame::asProperties() const
 TableOfContentsFrame *TableOfContentsFrame::findByElementID(const Tag *tag,
                                                             const ByteVector &elementID)
 {
-  if(!tag)
-    return nullptr;
-  for(Frame *frame : tag->frameList("CTOC")) {
-    auto *toc = dynamic_cast<TableOfContentsFrame *>(frame);
-    if(toc && toc->elementID() == elementID)
-      return toc;
-  }
-  return nullptr;
+  return FrameSearch::first<TableOfContentsFrame>(
+    tag, "CTOC", [&](const TableOfContentsFrame &f) { return f.elementID() == elementID; });
 }
 
 TableOfContentsFrame *TableOfContentsFrame::findTopLevel(const Tag *tag)
 {
-  if(!tag)
-    return nullptr;
-  for(Frame *frame : tag->frameList("CTOC")) {
-    auto *toc = dynamic_cast<TableOfContentsFrame *>(frame);
-    if(toc && toc->isTopLevel())
-      return toc;
-  }
-  return nullptr;
+  return FrameSearch::first<TableOfContentsFrame>(
+    tag, "CTOC", [](const TableOfContentsFrame &f) { return f.isTopLevel(); });
 }
 
 void TableOfContentsFrame::parseFields(const ByteVector &data)

@@ -1,5 +1,6 @@
 #include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
 
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/toolkit/stringlist.h"
@@ -88,6 +89,11 @@ ByteVector UniqueFileIdentifierFrame::renderFields() const
   ByteVector data = FrameText::latin1Field(d->owner);
   data.append(d->identifier);
   return data;
+}
+
+UniqueFileIdentifierFrame *UniqueFileIdentifierFrame::findByOwner(const Tag *tag, const String &owner)
+{
+  return FrameSearch::first<UniqueFileIdentifierFrame>(tag, "UFID", [&](const UniqueFileIdentifierFrame &f) { return f.owner() == owner; });
 }
 
 } // namespace ID3v2

@@ -11,6 +11,7 @@ namespace Mireth {
 namespace ID3v2 {
 
 class FrameFactory;
+class Tag;
 
 // The unique file identifier frame UFID: an identifier of the recording in the database
 // of its owner. Its fields:
@@ -41,6 +42,10 @@ public:
   // The MusicBrainz track id ({"MUSICBRAINZ_TRACKID": [identifier]}) when the owner is
   // MusicBrainz; otherwise no properties and the unsupported data "UFID/" + owner.
   PropertyMap asProperties() const;
+
+  // The first UFID frame of tag whose owner is exactly owner; null when there is none
+  // or tag is null.
+  static UniqueFileIdentifierFrame *findByOwner(const Tag *tag, const String &owner);
 
 protected:
   // The frame factory's form: adopts h and parses the field data of data.

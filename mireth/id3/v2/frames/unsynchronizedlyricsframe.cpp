@@ -1,5 +1,6 @@
 #include "mireth/id3/v2/frames/unsynchronizedlyricsframe.h"
 
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
 
@@ -95,6 +96,11 @@ ByteVector UnsynchronizedLyricsFrame::renderFields() const
 {
   const StringList texts = { d->fields.description, d->fields.text };
   return d->fields.render(checkTextEncoding(texts, d->fields.encoding));
+}
+
+UnsynchronizedLyricsFrame *UnsynchronizedLyricsFrame::findByDescription(const Tag *tag, const String &d)
+{
+  return FrameSearch::first<UnsynchronizedLyricsFrame>(tag, "USLT", [&](const UnsynchronizedLyricsFrame &f) { return f.description() == d; });
 }
 
 } // namespace ID3v2

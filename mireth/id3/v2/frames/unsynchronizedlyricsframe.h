@@ -11,6 +11,7 @@ namespace Mireth {
 namespace ID3v2 {
 
 class FrameFactory;
+class Tag;
 
 // The unsynchronised lyrics frame USLT. Its fields:
 //
@@ -49,6 +50,10 @@ public:
   // {"LYRICS": [text]} for an empty description or one that reads "LYRICS" in any
   // letter case, else {"LYRICS:" + the description upper-cased: [text]}.
   PropertyMap asProperties() const;
+
+  // The first USLT frame of tag whose description is exactly d (letter case counts);
+  // null when there is none or tag is null.
+  static UnsynchronizedLyricsFrame *findByDescription(const Tag *tag, const String &d);
 
 protected:
   // The frame factory's form: adopts h and parses the field data of data.

@@ -1,5 +1,7 @@
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
 
+#include "mireth/id3/v2/frames/framesearch_p.h"
+
 namespace Mireth {
 namespace ID3v2 {
 
@@ -102,6 +104,11 @@ void UserTextIdentificationFrame::checkFields()
     setDescription(String());
   if(count < 2)
     setText(String());
+}
+
+UserTextIdentificationFrame *UserTextIdentificationFrame::find(Tag *tag, const String &description)
+{
+  return FrameSearch::first<UserTextIdentificationFrame>(tag, "TXXX", [&](const UserTextIdentificationFrame &f) { return f.description() == description; });
 }
 
 } // namespace ID3v2

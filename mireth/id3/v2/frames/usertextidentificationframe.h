@@ -8,6 +8,7 @@ namespace Mireth {
 namespace ID3v2 {
 
 class FrameFactory;
+class Tag;
 
 // The user text frame TXXX: a text frame whose first value is a description, followed
 // by one or more values. It carries every property that has no frame of its own. A
@@ -45,6 +46,10 @@ public:
 
   // Each value under the key of the description (Frame::txxxToKey).
   PropertyMap asProperties() const;
+
+  // The first TXXX frame of tag whose description is exactly description (letter case
+  // counts); null when there is none or tag is null.
+  static UserTextIdentificationFrame *find(Tag *tag, const String &description);
 
 protected:
   // The frame factory's form: adopts h and parses the field data of data.

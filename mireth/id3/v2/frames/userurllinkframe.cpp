@@ -1,5 +1,6 @@
 #include "mireth/id3/v2/frames/userurllinkframe.h"
 
+#include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
 
@@ -95,6 +96,11 @@ ByteVector UserUrlLinkFrame::renderFields() const
   data.append(FrameText::terminatedField(d->description, encoding));
   data.append(url().data(String::Latin1));
   return data;
+}
+
+UserUrlLinkFrame *UserUrlLinkFrame::find(Tag *tag, const String &description)
+{
+  return FrameSearch::first<UserUrlLinkFrame>(tag, "WXXX", [&](const UserUrlLinkFrame &f) { return f.description() == description; });
 }
 
 } // namespace ID3v2

@@ -10,6 +10,7 @@ namespace Mireth {
 namespace ID3v2 {
 
 class FrameFactory;
+class Tag;
 
 // The user link frame WXXX: a described URL. Its fields:
 //
@@ -39,6 +40,10 @@ public:
   // {"URL": [URL]} for an empty description or one that reads "URL" in any letter case,
   // else {"URL:" + the description upper-cased: [URL]}.
   PropertyMap asProperties() const;
+
+  // The first WXXX frame of tag whose description is exactly description (letter case
+  // counts); null when there is none or tag is null.
+  static UserUrlLinkFrame *find(Tag *tag, const String &description);
 
 protected:
   // The frame factory's form: adopts h and parses the field data of data.
