@@ -4,7 +4,9 @@
 #include "mireth/flac/flacpicture.h"
 #include "mireth/framework/bytevectorstream.h"
 #include "mireth/id3/v1/id3v1tag.h"
+#include "mireth/id3/v2/id3v2frame.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/ogg/xiphcomment.h"
 #include "support/failingstream.h"
@@ -362,6 +364,38 @@ TEST(FlacFile, WritesAndRemovesTheID3v2TagInFront)
   FLAC::File file(&stream);
   EXPECT_EQ(String("New artist"), file.ID3v2Tag()->artist());
   EXPECT_EQ(227, file.audioProperties()->lengthInMilliseconds());
+}
+
+TEST(FlacFile, KeepsWhatLiesBetweenTheID3v2TagAndTheMarker)
+{
+  // Small gaps travel with the tag and the chain in one move; a large one stays where
+  // it is while the two are written one after the other.
+  for(unsigned gapSize : {100U, 70000U}) {
+    ID3v2::Tag id3v2;
+    id3v2.setTitle("Before the gap");
+    const ByteVector gap(gapSize, 'g');
+    const ByteVector stream = flacStream({block(0, streamInfo(44100, 2, 16, 44100)), block(1, ByteVector(10, 0), true)},
+                                         audioFrames(300));
+    const ByteVector original = id3v2.render() + gap + stream;
+    CountingStream file(original);
+    {
+      FLAC::File flac(&file);
+      ASSERT_TRUE(flac.isValid()) << gapSize;
+      EXPECT_EQ(String("Before the gap"), flac.tag()->title()) << gapSize;
+      flac.ID3v2Tag()->setTextFrame("TCOM", String(std::string(5000, 'c')));
+      ASSERT_TRUE(flac.save()) << gapSize;
+      EXPECT_EQ(gapSize < 65536 ? 1 : 2, file.moves) << gapSize;
+    }
+    const ByteVector saved = *file.data();
+    const long tagSize = static_cast<long>(ID3v2::Header(saved.mid(0, 10)).completeTagSize());
+    EXPECT_EQ(gap + ByteVector("fLaC"), saved.mid(tagSize, gapSize + 4)) << gapSize;
+    const Chain chain = parseChain(saved.mid(tagSize + gapSize));
+    EXPECT_EQ(audioFrames(300), saved.mid(tagSize + gapSize + chain.audioOffset)) << gapSize;
+    FLAC::File flac(&file);
+    ASSERT_TRUE(flac.isValid()) << gapSize;
+    EXPECT_EQ(5000U, flac.ID3v2Tag()->frameList("TCOM").front()->toString().size()) << gapSize;
+    EXPECT_EQ(String("Before the gap"), flac.xiphComment()->title()) << gapSize;
+  }
 }
 
 TEST(FlacFile, WritesAndTruncatesTheID3v1TagBehind)
