@@ -37,6 +37,10 @@ const long DefaultPadding = 4096;
 const long MinPaddingLimit = 4096;
 const long MaxPaddingLimit = 1024 * 1024;
 
+// The chain is rendered in memory together with the ID3v2 tag (whose size field allows
+// 256 MiB) in a buffer of at most 4 GiB; a chain beyond this is not written.
+const unsigned long long MaxChainSize = 0x7FFFFFFF;
+
 // The bytes between an ID3v2 tag and the metadata chain (normally just "fLaC") are
 // carried along so that a tag and a chain that both change size move the audio only
 // once; more than this is left in place and the two are written one after the other.
@@ -179,7 +183,7 @@ bool File::save()
       return false;
     chainSize += BlockHeaderSize + bodies.back().size();
   }
-  if(chainSize + BlockHeaderSize + MaxPaddingLimit > 0xFFFFFFFFULL)
+  if(chainSize > MaxChainSize)
     return false;
   for(std::size_t i = 0; i < order.size(); ++i) {
     chain.append(blockHeader(order[i]->code(), bodies[i].size(), false));
