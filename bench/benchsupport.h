@@ -5,10 +5,14 @@
 // rewrite that edits are compared with, the process's peak memory, and the
 // --file_size_mib flag.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -71,6 +75,59 @@ inline long takeFileSizeFlag(int &argc, char **argv, long defaultSize)
   }
   argc = kept;
   return size;
+}
+
+// The counters of a timed edit of a file of fileSize bytes: its mean time against the
+// mean time of the in-place rewrite (x_rewrite, once that is known), the peak memory,
+// and the whole file as the bytes processed.
+inline void reportEdit(benchmark::State &state, double totalSeconds, double rewriteSeconds,
+                       long fileSize)
+{
+  const double mean = totalSeconds / static_cast<double>(state.iterations());
+  if(rewriteSeconds > 0)
+    state.counters["x_rewrite"] = mean / rewriteSeconds;
+  state.counters["peak_MiB"] = peakMemoryMiB();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
+}
+
+// The body of an in-place rewrite benchmark: one rewriteInPlace() per iteration.
+// Returns the mean time, the baseline of reportEdit().
+inline double timeRewrite(benchmark::State &state, const std::string &path, long size)
+{
+  double total = 0;
+  for(auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if(!rewriteInPlace(path, size)) {
+      state.SkipWithError("rewrite failed");
+      break;
+    }
+    const double elapsed = secondsSince(start);
+    state.SetIterationTime(elapsed);
+    total += elapsed;
+  }
+  const double mean = total / static_cast<double>(state.iterations());
+  reportEdit(state, total, mean, size);
+  return mean;
+}
+
+// The body of main() once the file size is known: runs the registered benchmarks on the
+// file that makeFile makes at path, and removes it afterwards.
+inline int runOnFile(int argc, char **argv, const std::function<bool()> &makeFile,
+                     const std::string &path, long size)
+{
+  benchmark::Initialize(&argc, argv);
+  if(benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  if(!makeFile()) {
+    std::fprintf(stderr, "cannot make the test file\n");
+    return 1;
+  }
+  benchmark::AddCustomContext("file_size_MiB", std::to_string(size >> 20));
+  benchmark::AddCustomContext("file", path);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(path.c_str());
+  return 0;
 }
 
 } // namespace MirethBench

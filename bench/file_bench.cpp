@@ -66,29 +66,13 @@ bool makeFile()
 
 void report(benchmark::State &state, double totalSeconds)
 {
-  const double mean = totalSeconds / static_cast<double>(state.iterations());
-  if(rewriteSeconds > 0)
-    state.counters["x_rewrite"] = mean / rewriteSeconds;
-  state.counters["peak_MiB"] = peakMemoryMiB();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
+  reportEdit(state, totalSeconds, rewriteSeconds, fileSize);
 }
 
 // Reads and writes back every 1 MiB block of the file at its own offset.
 void BM_InPlaceRewrite(benchmark::State &state)
 {
-  double total = 0;
-  for(auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if(!rewriteInPlace(filePath, fileSize)) {
-      state.SkipWithError("rewrite failed");
-      break;
-    }
-    const double elapsed = secondsSince(start);
-    state.SetIterationTime(elapsed);
-    total += elapsed;
-  }
-  rewriteSeconds = total / static_cast<double>(state.iterations());
-  report(state, total);
+  rewriteSeconds = timeRewrite(state, filePath, fileSize);
 }
 
 // Grows the file by editSize bytes at offset 0 (timeInsert) or shrinks it by as much;
@@ -137,17 +121,5 @@ int main(int argc, char **argv)
     return 1;
   }
 
-  benchmark::Initialize(&argc, argv);
-  if(benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  if(!makeFile()) {
-    std::fprintf(stderr, "cannot make the test file\n");
-    return 1;
-  }
-  benchmark::AddCustomContext("file_size_MiB", std::to_string(fileSize >> 20));
-  benchmark::AddCustomContext("file", filePath);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove(filePath.c_str());
-  return 0;
+  return runOnFile(argc, argv, makeFile, filePath, fileSize);
 }

@@ -2,9 +2,11 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/asf/asffile.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/s3m/s3mfile.h"
@@ -19,6 +21,13 @@ template <class T>
 File *openStream(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
 {
   return new T(stream, readProperties, style);
+}
+
+// MPEG files over a stream are read with the process-wide ID3v2 frame factory.
+template <>
+File *openStream<MPEG::File>(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
+{
+  return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
 }
 
 template <class T>
@@ -44,6 +53,7 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
+    row<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
     row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
@@ -69,6 +79,7 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
+    probe<MPEG::File>(),
     probe<Vorbis::File>(),
     probe<Ogg::Opus::File>(),
     probe<MP4::File>(),

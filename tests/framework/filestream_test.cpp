@@ -1,6 +1,7 @@
 #include "mireth/framework/filestream.h"
 
 #include "framework/streamedits.h"
+#include "support/filesizelimit.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,6 @@ using namespace Mireth;
 using namespace MirethTest;
 
 namespace {
-
-// Limits the size of the files that the process may write, for one test. SIGXFSZ is
-// ignored, so that a write past the limit fails with EFBIG instead of ending the process.
-class FileSizeLimit
-{
-public:
-  explicit FileSizeLimit(rlim_t limit)
-  {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-  }
-
-private:
-  rlimit saved;
-  void (*oldHandler)(int);
-};
 
 bool descriptorIsOpen(int fd)
 {

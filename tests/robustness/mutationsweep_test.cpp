@@ -22,7 +22,8 @@ const unsigned truncateAll = 8192;
 const unsigned spreadPoints = 64;
 // Single bytes are changed in this many leading bytes...
 const unsigned changeBytes = 4096;
-// ... and each 4-byte word in this many is set to each of wordValues.
+// ... and each 4-byte word in this many leading and trailing bytes (where tags and
+// indexes at the end of a file keep their sizes) is set to each of wordValues.
 const unsigned changeWords = 512;
 
 // Each format gets this many variants, shared among its fixtures (MIRETH_SWEEP_FULL=1
@@ -36,7 +37,7 @@ const size_t formatBudget = 12000;
 #endif
 const unsigned alwaysTruncate = 256;
 
-enum class Damage { Truncate, Byte, Word };
+enum class Damage { Truncate, Byte, Word, TailWord };
 
 struct Variant
 {
@@ -78,6 +79,10 @@ std::vector<Variant> variantsOf(const ByteVector &data)
   for(unsigned offset = 0; offset + 4 <= size && offset < changeWords; offset += 4) {
     for(unsigned v = 0; v < sizeof(wordValues) / sizeof(wordValues[0]); ++v)
       list.push_back({Damage::Word, offset, v});
+  }
+  for(unsigned back = 4; back <= changeWords && size >= changeWords + back; back += 4) {
+    for(unsigned v = 0; v < sizeof(wordValues) / sizeof(wordValues[0]); ++v)
+      list.push_back({Damage::TailWord, size - back, v});
   }
   return list;
 }
@@ -127,7 +132,8 @@ ByteVector apply(const ByteVector &data, const Variant &variant)
     copy[variant.offset] = static_cast<char>(variant.value);
     return copy;
   }
-  case Damage::Word: {
+  case Damage::Word:
+  case Damage::TailWord: {
     ByteVector copy(data.data(), data.size());
     for(unsigned i = 0; i < 4; ++i)
       copy[variant.offset + i] = wordValues[variant.value][i];
@@ -139,7 +145,8 @@ ByteVector apply(const ByteVector &data, const Variant &variant)
 
 std::string describe(const Fixture &fixture, const Variant &variant)
 {
-  static const char *const kinds[] = {"cut to length", "byte changed at", "word set at"};
+  static const char *const kinds[] = {"cut to length", "byte changed at", "word set at",
+                                      "word set at"};
   return fixture.path + " " + kinds[static_cast<int>(variant.damage)] + " " +
          std::to_string(variant.offset) + " (value " + std::to_string(variant.value) + ")";
 }

@@ -14,6 +14,8 @@ std::string formatName(File *file)
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
     return "ASF";
+  if(dynamic_cast<MPEG::File *>(file))
+    return "MPEG";
   if(dynamic_cast<Mod::File *>(file))
     return "MOD";
   if(dynamic_cast<S3M::File *>(file))
@@ -29,6 +31,8 @@ bool stripTags(File *file)
 {
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
+  if(auto mpeg = dynamic_cast<MPEG::File *>(file))
+    return mpeg->strip();
   // Xiph comments hold pictures besides the fields.
   if(auto comment = dynamic_cast<Ogg::XiphComment *>(file->tag())) {
     comment->removeAllFields();

@@ -1,0 +1,487 @@
+#include "mireth/mpeg/mpegfile.h"
+
+#include "mireth/ape/apefooter.h"
+#include "mireth/ape/apetag.h"
+#include "mireth/ape/apetaglocation_p.h"
+#include "mireth/framework/tagunion.h"
+#include "mireth/framework/tagutils.h"
+#include "mireth/id3/v1/id3v1tag.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/id3/v2/id3v2header.h"
+#include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/mpeg/mpegheader.h"
+
+#include <algorithm>
+
+namespace Mireth {
+namespace MPEG {
+
+namespace {
+
+// The slots of the tag union.
+enum { ID3v2Index = 0, APEIndex = 1, ID3v1Index = 2 };
+
+// A frame sync: 0xFF, then a byte with the three top bits set that is not 0xFF itself.
+bool isFrameSync(unsigned char first, unsigned char second)
+{
+  return first == 0xFF && second >= 0xE0 && second != 0xFF;
+}
+
+// The least that a File subclass needs, so that a header can be read from a bare
+// stream by isSupported().
+class AdapterFile : public Mireth::File
+{
+public:
+  explicit AdapterFile(IOStream *stream) : Mireth::File(stream) {}
+  Mireth::Tag *tag() const override { return nullptr; }
+  AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+const Mireth::ID3v2::FrameFactory *factoryOrDefault(const Mireth::ID3v2::FrameFactory *factory)
+{
+  return factory ? factory : Mireth::ID3v2::FrameFactory::instance();
+}
+
+} // namespace
+
+class File::FilePrivate
+{
+public:
+  explicit FilePrivate(const Mireth::ID3v2::FrameFactory *factory) : ID3v2FrameFactory(factory) {}
+
+  const Mireth::ID3v2::FrameFactory *ID3v2FrameFactory;
+  long ID3v2Location = -1;
+  long ID3v2OriginalSize = 0;
+  long APELocation = -1;
+  long APEOriginalSize = 0;
+  long ID3v1Location = -1;
+
+  // The result of the last search for the first frame and where it started, so that
+  // reading does not search a file twice; forgotten whenever the file changes.
+  long firstFrameSearchStart = -1;
+  long firstFrame = -1;
+
+  TagUnion tag;
+  std::unique_ptr<Properties> properties;
+
+  // The ID3v2 tag at the front changed its size by delta bytes: the tags at the end
+  // moved with the audio.
+  void moveEndTags(long delta)
+  {
+    if(APELocation >= 0)
+      APELocation += delta;
+    if(ID3v1Location >= 0)
+      ID3v1Location += delta;
+  }
+};
+
+File::File(const char *file, bool readProperties, AudioProperties::ReadStyle readStyle) :
+  File(file, Mireth::ID3v2::FrameFactory::instance(), readProperties, readStyle)
+{
+}
+
+File::File(const char *file, Mireth::ID3v2::FrameFactory *frameFactory, bool readProperties,
+           AudioProperties::ReadStyle) :
+  Mireth::File(file),
+  d(std::make_unique<FilePrivate>(factoryOrDefault(frameFactory)))
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+File::File(IOStream *stream, Mireth::ID3v2::FrameFactory *frameFactory, bool readProperties,
+           AudioProperties::ReadStyle) :
+  Mireth::File(stream),
+  d(std::make_unique<FilePrivate>(factoryOrDefault(frameFactory)))
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+File::~File() = default;
+
+Mireth::Tag *File::tag() const
+{
+  return &d->tag;
+}
+
+Properties *File::audioProperties() const
+{
+  return d->properties.get();
+}
+
+PropertyMap File::properties() const
+{
+  return d->tag.properties();
+}
+
+PropertyMap File::setProperties(const PropertyMap &properties)
+{
+  if(Mireth::Tag *id3v1 = ID3v1Tag())
+    id3v1->setProperties(properties);
+  return ID3v2Tag(true)->setProperties(properties);
+}
+
+void File::removeUnsupportedProperties(const StringList &properties)
+{
+  d->tag.removeUnsupportedProperties(properties);
+}
+
+bool File::save()
+{
+  return save(AllTags, StripOthers, Mireth::ID3v2::v4, Duplicate);
+}
+
+bool File::save(int tags)
+{
+  return save(tags, StripOthers, Mireth::ID3v2::v4, Duplicate);
+}
+
+bool File::save(int tags, bool stripOthers)
+{
+  return save(tags, stripOthers ? StripOthers : StripNone, Mireth::ID3v2::v4, Duplicate);
+}
+
+bool File::save(int tags, bool stripOthers, int id3v2Version)
+{
+  return save(tags, stripOthers, id3v2Version, true);
+}
+
+bool File::save(int tags, bool stripOthers, int id3v2Version, bool duplicateTags)
+{
+  return save(tags, stripOthers ? StripOthers : StripNone, id3v2Version,
+              duplicateTags ? Duplicate : DoNotDuplicate);
+}
+
+bool File::save(int tags, StripTags strip, int id3v2Version, DuplicateTags duplicate)
+{
+  return save(tags, strip, id3v2Version == 3 ? Mireth::ID3v2::v3 : Mireth::ID3v2::v4, duplicate);
+}
+
+bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, DuplicateTags duplicate)
+{
+  if(readOnly() || !isValid())
+    return false;
+
+  if(duplicate == Duplicate) {
+    if((tags & ID3v2) && ID3v1Tag() && (strip != StripOthers || (tags & ID3v1)))
+      Mireth::Tag::duplicate(ID3v1Tag(), ID3v2Tag(true), false);
+    if((tags & ID3v1) && ID3v2Tag() && ((tags & ID3v2) || strip != StripOthers))
+      Mireth::Tag::duplicate(ID3v2Tag(), ID3v1Tag(true), false);
+  }
+
+  // Render the ID3v2 tag before anything is written: a tag that cannot be stored
+  // fails the save without touching the file.
+  const bool writeID3v2 = (tags & ID3v2) && ID3v2Tag() && !ID3v2Tag()->isEmpty();
+  ByteVector id3v2Data;
+  if(writeID3v2) {
+    id3v2Data = ID3v2Tag()->render(version);
+    if(id3v2Data.isEmpty())
+      return false;
+  }
+
+  clearError();
+  d->firstFrameSearchStart = -1;
+
+  if(strip == StripOthers)
+    stripTags(~tags, false);
+
+  if(tags & ID3v2) {
+    if(!writeID3v2) {
+      stripTags(ID3v2, false);
+    }
+    else {
+      if(d->ID3v2Location < 0)
+        d->ID3v2Location = 0;
+      insert(id3v2Data, static_cast<unsigned long>(d->ID3v2Location),
+             static_cast<unsigned long>(d->ID3v2OriginalSize));
+      d->moveEndTags(static_cast<long>(id3v2Data.size()) - d->ID3v2OriginalSize);
+      d->ID3v2OriginalSize = id3v2Data.size();
+    }
+  }
+
+  if(tags & ID3v1) {
+    if(!ID3v1Tag() || ID3v1Tag()->isEmpty()) {
+      stripTags(ID3v1, false);
+    }
+    else {
+      if(d->ID3v1Location < 0)
+        d->ID3v1Location = length();
+      seek(d->ID3v1Location);
+      writeBlock(ID3v1Tag()->render());
+    }
+  }
+
+  if(tags & APE) {
+    if(!APETag() || APETag()->isEmpty()) {
+      stripTags(APE, false);
+    }
+    else {
+      if(d->APELocation < 0)
+        d->APELocation = d->ID3v1Location >= 0 ? d->ID3v1Location : length();
+      const ByteVector data = APETag()->render();
+      insert(data, static_cast<unsigned long>(d->APELocation),
+             static_cast<unsigned long>(d->APEOriginalSize));
+      if(d->ID3v1Location >= 0)
+        d->ID3v1Location += static_cast<long>(data.size()) - d->APEOriginalSize;
+      d->APEOriginalSize = data.size();
+    }
+  }
+
+  return !hasError();
+}
+
+bool File::strip(int tags)
+{
+  return strip(tags, true);
+}
+
+bool File::strip(int tags, bool freeMemory)
+{
+  if(readOnly() || !isValid())
+    return false;
+  clearError();
+  d->firstFrameSearchStart = -1;
+  stripTags(tags, freeMemory);
+  return !hasError();
+}
+
+bool File::stripTags(int tags, bool freeMemory)
+{
+  if((tags & ID3v2) && d->ID3v2Location >= 0) {
+    removeBlock(static_cast<unsigned long>(d->ID3v2Location),
+                static_cast<unsigned long>(d->ID3v2OriginalSize));
+    d->moveEndTags(-d->ID3v2OriginalSize);
+    d->ID3v2Location = -1;
+    d->ID3v2OriginalSize = 0;
+    if(freeMemory)
+      d->tag.set(ID3v2Index, nullptr);
+  }
+
+  if((tags & ID3v1) && d->ID3v1Location >= 0) {
+    truncate(d->ID3v1Location);
+    d->ID3v1Location = -1;
+    if(freeMemory)
+      d->tag.set(ID3v1Index, nullptr);
+  }
+
+  if((tags & APE) && d->APELocation >= 0) {
+    removeBlock(static_cast<unsigned long>(d->APELocation),
+                static_cast<unsigned long>(d->APEOriginalSize));
+    if(d->ID3v1Location >= 0)
+      d->ID3v1Location -= d->APEOriginalSize;
+    d->APELocation = -1;
+    d->APEOriginalSize = 0;
+    if(freeMemory)
+      d->tag.set(APEIndex, nullptr);
+  }
+
+  return true;
+}
+
+void File::setID3v2FrameFactory(const Mireth::ID3v2::FrameFactory *factory)
+{
+  d->ID3v2FrameFactory = factoryOrDefault(factory);
+}
+
+Mireth::ID3v2::Tag *File::ID3v2Tag(bool create)
+{
+  return d->tag.access<Mireth::ID3v2::Tag>(ID3v2Index, create);
+}
+
+Mireth::APE::Tag *File::APETag(bool create)
+{
+  return d->tag.access<Mireth::APE::Tag>(APEIndex, create);
+}
+
+Mireth::ID3v1::Tag *File::ID3v1Tag(bool create)
+{
+  return d->tag.access<Mireth::ID3v1::Tag>(ID3v1Index, create);
+}
+
+bool File::hasID3v2Tag() const
+{
+  return d->ID3v2Location >= 0;
+}
+
+bool File::hasAPETag() const
+{
+  return d->APELocation >= 0;
+}
+
+bool File::hasID3v1Tag() const
+{
+  return d->ID3v1Location >= 0;
+}
+
+long File::firstFrameOffset()
+{
+  const long start = d->ID3v2Location >= 0 ? d->ID3v2Location + d->ID3v2OriginalSize : 0;
+  if(d->firstFrameSearchStart != start) {
+    d->firstFrame = nextFrameOffset(start);
+    d->firstFrameSearchStart = start;
+  }
+  return d->firstFrame;
+}
+
+long File::nextFrameOffset(long position)
+{
+  if(position < 0)
+    return -1;
+
+  unsigned char previous = 0;
+  seek(position);
+  for(long blockStart = position;;) {
+    const ByteVector block = readBlock(bufferSize());
+    if(block.isEmpty())
+      return -1;
+    for(unsigned i = 0; i < block.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(block[i]);
+      if(isFrameSync(previous, c)) {
+        const long offset = blockStart + static_cast<long>(i) - 1;
+        if(Header(this, offset, true).isValid())
+          return offset;
+      }
+      previous = c;
+    }
+    blockStart += block.size();
+    seek(blockStart);
+  }
+}
+
+long File::previousFrameOffset(long position)
+{
+  // The byte after the one looked at, carried over from the block behind.
+  unsigned char next = 0;
+  while(position > 0) {
+    const long size = std::min<long>(bufferSize(), position);
+    position -= size;
+    seek(position);
+    const ByteVector block = readBlock(static_cast<unsigned long>(size));
+    for(int i = static_cast<int>(block.size()) - 1; i >= 0; --i) {
+      const unsigned char c = static_cast<unsigned char>(block[i]);
+      if(isFrameSync(c, next)) {
+        const Header header(this, position + i, true);
+        if(header.isValid())
+          return position + i + header.frameLength();
+      }
+      next = c;
+    }
+  }
+  return -1;
+}
+
+long File::lastFrameOffset()
+{
+  long position;
+  if(d->APELocation >= 0)
+    position = d->APELocation - 1;
+  else if(d->ID3v1Location >= 0)
+    position = d->ID3v1Location - 1;
+  else
+    position = length();
+  return previousFrameOffset(position);
+}
+
+bool File::isSupported(IOStream *stream)
+{
+  if(!stream || !stream->isOpen())
+    return false;
+
+  long headerOffset = 0;
+  const ByteVector data = Utils::readHeader(stream, bufferSize(), true, &headerOffset);
+  if(data.isEmpty())
+    return false;
+
+  const long position = stream->tell();
+  AdapterFile file(stream);
+  bool found = false;
+  for(unsigned i = 0; i + 1 < data.size() && !found; ++i) {
+    if(isFrameSync(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(data[i + 1])))
+      found = Header(&file, headerOffset + static_cast<long>(i), true).isValid();
+  }
+  stream->seek(position);
+  return found;
+}
+
+void File::read(bool readProperties)
+{
+  d->ID3v2Location = findID3v2();
+  if(d->ID3v2Location >= 0) {
+    auto *tag = new Mireth::ID3v2::Tag(this, d->ID3v2Location, d->ID3v2FrameFactory);
+    d->tag.set(ID3v2Index, tag);
+    d->ID3v2OriginalSize = tag->header()->completeTagSize();
+  }
+
+  d->ID3v1Location = Utils::findID3v1(this);
+  if(d->ID3v1Location >= 0)
+    d->tag.set(ID3v1Index, new Mireth::ID3v1::Tag(this, d->ID3v1Location));
+
+  const long dataStart = d->ID3v2Location >= 0 ? d->ID3v2Location + d->ID3v2OriginalSize : 0;
+  if(Mireth::APE::Tag *ape = Mireth::APE::findTag(this, d->ID3v1Location, dataStart,
+                                                  d->APELocation, d->APEOriginalSize))
+    d->tag.set(APEIndex, ape);
+
+  // Audio must follow the ID3v2 tag: a file of another format is not MPEG audio.
+  if(firstFrameOffset() < 0)
+    setValid(false);
+
+  if(readProperties)
+    d->properties = std::make_unique<Properties>(this, AudioProperties::Average);
+
+  ID3v2Tag(true);
+  ID3v1Tag(true);
+}
+
+long File::findID3v2()
+{
+  if(!isValid())
+    return -1;
+
+  seek(0);
+  if(readBlock(3) == Mireth::ID3v2::Header::fileIdentifier())
+    return 0;
+
+  // Without audio at the start an ID3v2 tag may follow some junk; audio that begins
+  // before any "ID3" means there is no tag. The first frame is then known as well.
+  d->firstFrameSearchStart = 0;
+  if(Header(this, 0, true).isValid()) {
+    d->firstFrame = 0;
+    return -1;
+  }
+
+  unsigned char syncWindow = 0;
+  ByteVector tagWindow(3, '\0');
+  const ByteVector identifier = Mireth::ID3v2::Header::fileIdentifier();
+  seek(0);
+  for(long blockStart = 0;;) {
+    const ByteVector block = readBlock(bufferSize());
+    if(block.isEmpty()) {
+      d->firstFrame = -1;
+      return -1;
+    }
+    for(unsigned i = 0; i < block.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(block[i]);
+      const long offset = blockStart + static_cast<long>(i);
+      if(isFrameSync(syncWindow, c) && Header(this, offset - 1, true).isValid()) {
+        d->firstFrame = offset - 1;
+        return -1;
+      }
+      syncWindow = c;
+
+      tagWindow[0] = tagWindow[1];
+      tagWindow[1] = tagWindow[2];
+      tagWindow[2] = static_cast<char>(c);
+      if(tagWindow == identifier) {
+        d->firstFrameSearchStart = -1;
+        return offset - 2;
+      }
+    }
+    blockStart += block.size();
+    seek(blockStart);
+  }
+}
+
+} // namespace MPEG
+} // namespace Mireth
