@@ -79,6 +79,9 @@ mireth_file *mireth_file_new_type(const char *filename, mireth_file_type type)
     return nullptr;
   File *file = nullptr;
   switch(static_cast<int>(type)) {
+  case MIRETH_FILE_MPEG:
+    file = new MPEG::File(filename, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
+    break;
   case MIRETH_FILE_OGG_VORBIS:
     file = openAs<Vorbis::File>(filename);
     break;

@@ -23,17 +23,37 @@ File *openStream(IOStream *stream, bool readProperties, AudioProperties::ReadSty
   return new T(stream, readProperties, style);
 }
 
-// MPEG files over a stream are read with the process-wide ID3v2 frame factory.
-template <>
-File *openStream<MPEG::File>(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
-{
-  return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
-}
-
 template <class T>
 File *openName(const char *fileName, bool readProperties, AudioProperties::ReadStyle style)
 {
   return new T(fileName, readProperties, style);
+}
+
+// MPEG (and FLAC) files read ID3v2 tags with the process-wide frame factory.
+template <class T>
+File *openStreamWithFactory(IOStream *stream, bool readProperties,
+                            AudioProperties::ReadStyle style)
+{
+  return new T(stream, ID3v2::FrameFactory::instance(), readProperties, style);
+}
+
+template <class T>
+File *openNameWithFactory(const char *fileName, bool readProperties,
+                          AudioProperties::ReadStyle style)
+{
+  return new T(fileName, ID3v2::FrameFactory::instance(), readProperties, style);
+}
+
+template <class T>
+ExtensionRow rowWithFactory(const char *extension)
+{
+  return ExtensionRow{extension, &openStreamWithFactory<T>, &openNameWithFactory<T>};
+}
+
+template <class T>
+ContentRow probeWithFactory()
+{
+  return ContentRow{&T::isSupported, &openStreamWithFactory<T>};
 }
 
 template <class T>
@@ -53,7 +73,7 @@ ContentRow probe()
 const std::vector<ExtensionRow> &extensionTable()
 {
   static const std::vector<ExtensionRow> table = {
-    row<MPEG::File>("MP3"),
+    rowWithFactory<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
     row<Ogg::Opus::File>("OPUS"),
     row<MP4::File>("M4A"),
@@ -79,7 +99,7 @@ const std::vector<ExtensionRow> &extensionTable()
 const std::vector<ContentRow> &contentTable()
 {
   static const std::vector<ContentRow> table = {
-    probe<MPEG::File>(),
+    probeWithFactory<MPEG::File>(),
     probe<Vorbis::File>(),
     probe<Ogg::Opus::File>(),
     probe<MP4::File>(),

@@ -140,6 +140,7 @@ int main(int argc, char **argv)
   const char *data_dir = argc > 1 ? argv[1] : "tests/data";
   mireth_file *file;
 
+  test_open_and_edit(data_dir, "mpeg/lame-cbr.mp3", ".mp3", MIRETH_FILE_MPEG);
   test_open_and_edit(data_dir, "mp4/aac-faststart.m4a", ".m4a", MIRETH_FILE_MP4);
   test_open_and_edit(data_dir, "asf/wmav2.wma", ".wma", MIRETH_FILE_ASF);
   test_open_and_edit(data_dir, "ogg/vorbis-oggenc.ogg", ".ogg", MIRETH_FILE_OGG_VORBIS);
@@ -148,7 +149,7 @@ int main(int argc, char **argv)
   CHECK(mireth_file_new("/nonexistent/file.unknownextension") == NULL);
   CHECK(mireth_file_new_type("/nonexistent/file.m4a", (mireth_file_type)10) == NULL);
   CHECK(mireth_file_new_type("/nonexistent/file.m4a", (mireth_file_type)-1) == NULL);
-  file = mireth_file_new("/nonexistent/file.m4a");
+  file = mireth_file_new("/nonexistent/x.mp3");
   CHECK(file != NULL);
   CHECK(!mireth_file_is_valid(file));
   mireth_file_free(file);

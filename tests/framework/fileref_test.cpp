@@ -188,6 +188,8 @@ struct FormatCase
 };
 
 const FormatCase formatCases[] = {
+  {"mpeg/lame-cbr.mp3", true, "MPEG"},
+  {"mpeg/ffmpeg.mp3", true, "MPEG"},
   {"ogg/vorbis-oggenc.ogg", true, "Vorbis"},
   {"ogg/opus-mutagen.opus", true, "Opus"},
   {"mp4/aac-faststart.m4a", true, "MP4"},
@@ -205,6 +207,7 @@ const FormatCase formatCases[] = {
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/s3m/s3mfile.h"
@@ -214,6 +217,8 @@ namespace {
 
 std::string formatOf(const File *file)
 {
+  if(dynamic_cast<const MPEG::File *>(file))
+    return "MPEG";
   if(dynamic_cast<const Vorbis::File *>(file))
     return "Vorbis";
   if(dynamic_cast<const Ogg::Opus::File *>(file))

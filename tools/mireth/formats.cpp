@@ -6,6 +6,8 @@ using namespace Mireth;
 
 std::string formatName(File *file)
 {
+  if(dynamic_cast<MPEG::File *>(file))
+    return "MPEG";
   if(dynamic_cast<Vorbis::File *>(file))
     return "Vorbis";
   if(dynamic_cast<Ogg::Opus::File *>(file))
@@ -14,8 +16,6 @@ std::string formatName(File *file)
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
     return "ASF";
-  if(dynamic_cast<MPEG::File *>(file))
-    return "MPEG";
   if(dynamic_cast<Mod::File *>(file))
     return "MOD";
   if(dynamic_cast<S3M::File *>(file))
@@ -29,10 +29,10 @@ std::string formatName(File *file)
 
 bool stripTags(File *file)
 {
-  if(auto mp4 = dynamic_cast<MP4::File *>(file))
-    return mp4->strip();
   if(auto mpeg = dynamic_cast<MPEG::File *>(file))
     return mpeg->strip();
+  if(auto mp4 = dynamic_cast<MP4::File *>(file))
+    return mp4->strip();
   // Xiph comments hold pictures besides the fields.
   if(auto comment = dynamic_cast<Ogg::XiphComment *>(file->tag())) {
     comment->removeAllFields();
