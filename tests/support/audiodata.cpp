@@ -213,4 +213,45 @@ ByteVector xmAudioData(const ByteVector &file)
   return audio;
 }
 
+namespace {
+
+ByteVector audioBetweenTags(const ByteVector &file, bool ape)
+{
+  unsigned long long start = 0;
+  unsigned long long end = file.size();
+
+  // ID3v2: "ID3", version, flags (bit 4: a footer follows), synch-safe size.
+  if(file.startsWith("ID3") && file.size() >= 10) {
+    unsigned long long size = 0;
+    for(unsigned i = 6; i < 10; ++i)
+      size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
+    start = 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
+  }
+  if(end >= start + 128 && file.containsAt("TAG", static_cast<unsigned>(end - 128)))
+    end -= 128;
+  // APE: a footer "APETAGEX" whose size counts the items and the footer, and a header
+  // of 32 bytes more when bit 31 of its flags is set.
+  if(ape && end >= start + 32 && file.containsAt("APETAGEX", static_cast<unsigned>(end - 32))) {
+    const unsigned long long size =
+      u32(file, end - 20) + ((u32(file, end - 12) & 0x80000000U) ? 32 : 0);
+    if(size <= end - start)
+      end -= size;
+  }
+  if(start >= end)
+    return ByteVector();
+  return file.mid(static_cast<unsigned>(start), static_cast<unsigned>(end - start));
+}
+
+} // namespace
+
+ByteVector endTaggedAudioData(const ByteVector &file)
+{
+  return audioBetweenTags(file, true);
+}
+
+ByteVector id3TaggedAudioData(const ByteVector &file)
+{
+  return audioBetweenTags(file, false);
+}
+
 } // namespace MirethTest

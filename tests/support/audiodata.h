@@ -27,6 +27,14 @@ Mireth::ByteVector s3mAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector itAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector xmAudioData(const Mireth::ByteVector &file);
 
+// Monkey's Audio, Musepack, WavPack: the bytes between a leading ID3v2 tag and the tags
+// at the end, an ID3v1 tag and an APE tag before it.
+Mireth::ByteVector endTaggedAudioData(const Mireth::ByteVector &file);
+
+// TrueAudio: the bytes between a leading ID3v2 tag and an ID3v1 tag at the end (an APE
+// tag, which TrueAudio files do not carry, counts as part of them).
+Mireth::ByteVector id3TaggedAudioData(const Mireth::ByteVector &file);
+
 } // namespace MirethTest
 
 #endif

@@ -1,0 +1,93 @@
+#include "mireth/ape/apefiletags_p.h"
+
+#include "mireth/ape/apetag.h"
+#include "mireth/ape/apetaglocation_p.h"
+#include "mireth/framework/file.h"
+#include "mireth/framework/tagutils.h"
+#include "mireth/id3/v1/id3v1tag.h"
+#include "mireth/id3/v2/id3v2header.h"
+
+namespace Mireth {
+namespace APE {
+
+void FileTags::read(Mireth::File *file, bool measureID3v2)
+{
+  if(measureID3v2) {
+    layout.id3v2Location = Utils::findID3v2(file);
+    if(layout.id3v2Location >= 0) {
+      file->seek(layout.id3v2Location);
+      const ID3v2::Header header(file->readBlock(ID3v2::Header::size()));
+      layout.id3v2Size = header.completeTagSize();
+    }
+  }
+
+  layout.id3v1Location = Utils::findID3v1(file);
+  if(layout.id3v1Location >= 0)
+    tag.set(ID3v1Index, new ID3v1::Tag(file, layout.id3v1Location));
+
+  if(APE::Tag *ape = findTag(file, layout.id3v1Location, layout.audioStart(), layout.apeLocation,
+                             layout.apeSize))
+    tag.set(APEIndex, ape);
+
+  if(layout.id3v1Location < 0)
+    APETag(true);
+}
+
+APE::Tag *FileTags::APETag(bool create)
+{
+  return tag.access<APE::Tag>(APEIndex, create);
+}
+
+ID3v1::Tag *FileTags::ID3v1Tag(bool create)
+{
+  return tag.access<ID3v1::Tag>(ID3v1Index, create);
+}
+
+PropertyMap FileTags::setProperties(const PropertyMap &properties)
+{
+  if(ID3v1::Tag *id3v1 = ID3v1Tag(false))
+    id3v1->Mireth::Tag::setProperties(properties);
+  return APETag(true)->setProperties(properties);
+}
+
+void FileTags::strip(bool id3v1, bool ape)
+{
+  if(id3v1)
+    tag.set(ID3v1Index, nullptr);
+  if(ape)
+    tag.set(APEIndex, nullptr);
+  if(!ID3v1Tag(false))
+    APETag(true);
+}
+
+bool FileTags::save(Mireth::File *file)
+{
+  if(file->readOnly() || !file->isValid())
+    return false;
+  if(removeID3v2 && layout.id3v2RunsPastEnd(file))
+    return false;
+
+  // Failed seeks while reading were recorded too: only this save's writes count.
+  file->clearError();
+  if(removeID3v2) {
+    layout.removeID3v2(file);
+    removeID3v2 = false;
+  }
+
+  const ID3v1::Tag *id3v1 = ID3v1Tag(false);
+  if(id3v1 && !id3v1->isEmpty())
+    layout.writeID3v1(file, id3v1->render());
+  else
+    layout.removeID3v1(file);
+
+  const APE::Tag *ape = APETag(false);
+  if(ape && !ape->isEmpty())
+    layout.writeAPE(file, ape->render());
+  else
+    layout.removeAPE(file);
+
+  return !file->hasError();
+}
+
+} // namespace APE
+} // namespace Mireth
