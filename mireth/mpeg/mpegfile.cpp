@@ -3,6 +3,7 @@
 #include "mireth/ape/apefooter.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/ape/apetaglocation_p.h"
+#include "mireth/framework/taglayout_p.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/framework/tagutils.h"
 #include "mireth/id3/v1/id3v1tag.h"
@@ -51,11 +52,8 @@ public:
   explicit FilePrivate(const Mireth::ID3v2::FrameFactory *factory) : ID3v2FrameFactory(factory) {}
 
   const Mireth::ID3v2::FrameFactory *ID3v2FrameFactory;
-  long ID3v2Location = -1;
-  long ID3v2OriginalSize = 0;
-  long APELocation = -1;
-  long APEOriginalSize = 0;
-  long ID3v1Location = -1;
+  // Where the three tags lie: [ID3v2] audio [APE] [ID3v1].
+  TagLayout layout;
 
   // The result of the last search for the first frame and where it started, so that
   // reading does not search a file twice; forgotten whenever the file changes.
@@ -64,16 +62,6 @@ public:
 
   TagUnion tag;
   std::unique_ptr<Properties> properties;
-
-  // The ID3v2 tag at the front changed its size by delta bytes: the tags at the end
-  // moved with the audio.
-  void moveEndTags(long delta)
-  {
-    if(APELocation >= 0)
-      APELocation += delta;
-    if(ID3v1Location >= 0)
-      ID3v1Location += delta;
-  }
 };
 
 File::File(const char *file, bool readProperties, AudioProperties::ReadStyle readStyle) :
@@ -192,12 +180,7 @@ bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, Dupli
       stripTags(ID3v2, false);
     }
     else {
-      if(d->ID3v2Location < 0)
-        d->ID3v2Location = 0;
-      insert(id3v2Data, static_cast<unsigned long>(d->ID3v2Location),
-             static_cast<unsigned long>(d->ID3v2OriginalSize));
-      d->moveEndTags(static_cast<long>(id3v2Data.size()) - d->ID3v2OriginalSize);
-      d->ID3v2OriginalSize = id3v2Data.size();
+      d->layout.writeID3v2(this, id3v2Data);
     }
   }
 
@@ -206,10 +189,7 @@ bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, Dupli
       stripTags(ID3v1, false);
     }
     else {
-      if(d->ID3v1Location < 0)
-        d->ID3v1Location = length();
-      seek(d->ID3v1Location);
-      writeBlock(ID3v1Tag()->render());
+      d->layout.writeID3v1(this, ID3v1Tag()->render());
     }
   }
 
@@ -218,14 +198,7 @@ bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, Dupli
       stripTags(APE, false);
     }
     else {
-      if(d->APELocation < 0)
-        d->APELocation = d->ID3v1Location >= 0 ? d->ID3v1Location : length();
-      const ByteVector data = APETag()->render();
-      insert(data, static_cast<unsigned long>(d->APELocation),
-             static_cast<unsigned long>(d->APEOriginalSize));
-      if(d->ID3v1Location >= 0)
-        d->ID3v1Location += static_cast<long>(data.size()) - d->APEOriginalSize;
-      d->APEOriginalSize = data.size();
+      d->layout.writeAPE(this, APETag()->render());
     }
   }
 
@@ -249,30 +222,20 @@ bool File::strip(int tags, bool freeMemory)
 
 bool File::stripTags(int tags, bool freeMemory)
 {
-  if((tags & ID3v2) && d->ID3v2Location >= 0) {
-    removeBlock(static_cast<unsigned long>(d->ID3v2Location),
-                static_cast<unsigned long>(d->ID3v2OriginalSize));
-    d->moveEndTags(-d->ID3v2OriginalSize);
-    d->ID3v2Location = -1;
-    d->ID3v2OriginalSize = 0;
+  if((tags & ID3v2) && d->layout.id3v2Location >= 0) {
+    d->layout.removeID3v2(this);
     if(freeMemory)
       d->tag.set(ID3v2Index, nullptr);
   }
 
-  if((tags & ID3v1) && d->ID3v1Location >= 0) {
-    truncate(d->ID3v1Location);
-    d->ID3v1Location = -1;
+  if((tags & ID3v1) && d->layout.id3v1Location >= 0) {
+    d->layout.removeID3v1(this);
     if(freeMemory)
       d->tag.set(ID3v1Index, nullptr);
   }
 
-  if((tags & APE) && d->APELocation >= 0) {
-    removeBlock(static_cast<unsigned long>(d->APELocation),
-                static_cast<unsigned long>(d->APEOriginalSize));
-    if(d->ID3v1Location >= 0)
-      d->ID3v1Location -= d->APEOriginalSize;
-    d->APELocation = -1;
-    d->APEOriginalSize = 0;
+  if((tags & APE) && d->layout.apeLocation >= 0) {
+    d->layout.removeAPE(this);
     if(freeMemory)
       d->tag.set(APEIndex, nullptr);
   }
@@ -302,22 +265,22 @@ Mireth::ID3v1::Tag *File::ID3v1Tag(bool create)
 
 bool File::hasID3v2Tag() const
 {
-  return d->ID3v2Location >= 0;
+  return d->layout.id3v2Location >= 0;
 }
 
 bool File::hasAPETag() const
 {
-  return d->APELocation >= 0;
+  return d->layout.apeLocation >= 0;
 }
 
 bool File::hasID3v1Tag() const
 {
-  return d->ID3v1Location >= 0;
+  return d->layout.id3v1Location >= 0;
 }
 
 long File::firstFrameOffset()
 {
-  const long start = d->ID3v2Location >= 0 ? d->ID3v2Location + d->ID3v2OriginalSize : 0;
+  const long start = d->layout.audioStart();
   if(d->firstFrameSearchStart != start) {
     d->firstFrame = nextFrameOffset(start);
     d->firstFrameSearchStart = start;
@@ -375,10 +338,10 @@ long File::previousFrameOffset(long position)
 long File::lastFrameOffset()
 {
   long position;
-  if(d->APELocation >= 0)
-    position = d->APELocation - 1;
-  else if(d->ID3v1Location >= 0)
-    position = d->ID3v1Location - 1;
+  if(d->layout.apeLocation >= 0)
+    position = d->layout.apeLocation - 1;
+  else if(d->layout.id3v1Location >= 0)
+    position = d->layout.id3v1Location - 1;
   else
     position = length();
   return previousFrameOffset(position);
@@ -407,20 +370,19 @@ bool File::isSupported(IOStream *stream)
 
 void File::read(bool readProperties)
 {
-  d->ID3v2Location = findID3v2();
-  if(d->ID3v2Location >= 0) {
-    auto *tag = new Mireth::ID3v2::Tag(this, d->ID3v2Location, d->ID3v2FrameFactory);
+  d->layout.id3v2Location = findID3v2();
+  if(d->layout.id3v2Location >= 0) {
+    auto *tag = new Mireth::ID3v2::Tag(this, d->layout.id3v2Location, d->ID3v2FrameFactory);
     d->tag.set(ID3v2Index, tag);
-    d->ID3v2OriginalSize = tag->header()->completeTagSize();
+    d->layout.id3v2Size = tag->header()->completeTagSize();
   }
 
-  d->ID3v1Location = Utils::findID3v1(this);
-  if(d->ID3v1Location >= 0)
-    d->tag.set(ID3v1Index, new Mireth::ID3v1::Tag(this, d->ID3v1Location));
+  d->layout.id3v1Location = Utils::findID3v1(this);
+  if(d->layout.id3v1Location >= 0)
+    d->tag.set(ID3v1Index, new Mireth::ID3v1::Tag(this, d->layout.id3v1Location));
 
-  const long dataStart = d->ID3v2Location >= 0 ? d->ID3v2Location + d->ID3v2OriginalSize : 0;
-  if(Mireth::APE::Tag *ape = Mireth::APE::findTag(this, d->ID3v1Location, dataStart,
-                                                  d->APELocation, d->APEOriginalSize))
+  if(Mireth::APE::Tag *ape = Mireth::APE::findTag(this, d->layout.id3v1Location, d->layout.audioStart(),
+                                                  d->layout.apeLocation, d->layout.apeSize))
     d->tag.set(APEIndex, ape);
 
   // Audio must follow the ID3v2 tag: a file of another format is not MPEG audio.
