@@ -443,4 +443,12 @@ TEST(OggFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
   PacketFile file(&stream);
   file.setPacket(1, makePacket(70000, 'x'));
   EXPECT_FALSE(file.save());
+
+  // A packet larger than reading accepts is refused, and the file stays as it was.
+  ByteVectorStream tooLarge(s.bytes);
+  PacketFile large(&tooLarge);
+  const std::string huge(Ogg::File::maxPacketSize() + 1, 'x');
+  large.setPacket(1, ByteVector(huge.data(), static_cast<unsigned>(huge.size())));
+  EXPECT_FALSE(large.save());
+  EXPECT_EQ(s.bytes, *tooLarge.data());
 }
