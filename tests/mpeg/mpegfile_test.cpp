@@ -8,12 +8,14 @@
 #include "mireth/ape/apefooter.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/framework/bytevectorstream.h"
+#include "mireth/framework/fileref.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/xingheader.h"
 #include "mpeg/mpegbytes.h"
 #include "support/filesizelimit.h"
@@ -507,6 +509,11 @@ TEST(MpegFile, OtherFormatsAreInvalidAndNeverWritten)
     }
     EXPECT_EQ(file.contents(), contents);
   }
+
+  // FileRef then finds such a file by its content.
+  const TempFile misnamed = TempFile::fromBytes(readFile(dataPath("mp4/aac-faststart.m4a")), ".mp3");
+  const FileRef ref(misnamed.c_str());
+  EXPECT_TRUE(dynamic_cast<MP4::File *>(ref.file()));
 }
 
 TEST(MpegFile, ReadOnlyFileIsNotChanged)
