@@ -85,6 +85,15 @@ mireth_file *mireth_file_new_type(const char *filename, mireth_file_type type)
   case MIRETH_FILE_OGG_VORBIS:
     file = openAs<Vorbis::File>(filename);
     break;
+  case MIRETH_FILE_MPC:
+    file = openAs<MPC::File>(filename);
+    break;
+  case MIRETH_FILE_WAVPACK:
+    file = openAs<WavPack::File>(filename);
+    break;
+  case MIRETH_FILE_TRUEAUDIO:
+    file = openAs<TrueAudio::File>(filename);
+    break;
   case MIRETH_FILE_MP4:
     file = openAs<MP4::File>(filename);
     break;

@@ -1,15 +1,19 @@
 #include "mireth/framework/filetypes_p.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/ape/apefile.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpc/mpcfile.h"
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/s3m/s3mfile.h"
+#include "mireth/trueaudio/trueaudiofile.h"
+#include "mireth/wavpack/wavpackfile.h"
 #include "mireth/xm/xmfile.h"
 
 namespace Mireth {
@@ -75,7 +79,10 @@ const std::vector<ExtensionRow> &extensionTable()
   static const std::vector<ExtensionRow> table = {
     rowWithFactory<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
+    row<MPC::File>("MPC"),
+    row<WavPack::File>("WV"),
     row<Ogg::Opus::File>("OPUS"),
+    rowWithFactory<TrueAudio::File>("TTA"),
     row<MP4::File>("M4A"),
     row<MP4::File>("M4R"),
     row<MP4::File>("M4B"),
@@ -85,6 +92,7 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("M4V"),
     row<ASF::File>("WMA"),
     row<ASF::File>("ASF"),
+    row<APE::File>("APE"),
     row<Mod::File>("MOD"),
     row<Mod::File>("MODULE"),
     row<Mod::File>("NST"),
@@ -101,9 +109,13 @@ const std::vector<ContentRow> &contentTable()
   static const std::vector<ContentRow> table = {
     probeWithFactory<MPEG::File>(),
     probe<Vorbis::File>(),
+    probe<MPC::File>(),
+    probe<WavPack::File>(),
     probe<Ogg::Opus::File>(),
+    probeWithFactory<TrueAudio::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
+    probe<APE::File>(),
   };
   return table;
 }

@@ -192,6 +192,12 @@ const FormatCase formatCases[] = {
   {"mpeg/ffmpeg.mp3", true, "MPEG"},
   {"ogg/vorbis-oggenc.ogg", true, "Vorbis"},
   {"ogg/opus-mutagen.opus", true, "Opus"},
+  {"mpc/mpcenc.mpc", true, "MPC"},
+  {"mpc/sv7.mpc", true, "MPC"},
+  {"wavpack/lossless.wv", true, "WavPack"},
+  {"trueaudio/mutagen.tta", true, "TrueAudio"},
+  {"ape/current.ape", true, "APE"},
+  {"ape/old.ape", true, "APE"},
   {"mp4/aac-faststart.m4a", true, "MP4"},
   {"mp4/alac-moov-end.m4a", true, "MP4"},
   {"asf/wmav2.wma", true, "ASF"},
@@ -206,7 +212,11 @@ const FormatCase formatCases[] = {
 #include "mireth/asf/asffile.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
+#include "mireth/ape/apefile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpc/mpcfile.h"
+#include "mireth/trueaudio/trueaudiofile.h"
+#include "mireth/wavpack/wavpackfile.h"
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
@@ -223,6 +233,14 @@ std::string formatOf(const File *file)
     return "Vorbis";
   if(dynamic_cast<const Ogg::Opus::File *>(file))
     return "Opus";
+  if(dynamic_cast<const MPC::File *>(file))
+    return "MPC";
+  if(dynamic_cast<const WavPack::File *>(file))
+    return "WavPack";
+  if(dynamic_cast<const TrueAudio::File *>(file))
+    return "TrueAudio";
+  if(dynamic_cast<const APE::File *>(file))
+    return "APE";
   if(dynamic_cast<const MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<const ASF::File *>(file))

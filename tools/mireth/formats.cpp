@@ -12,6 +12,14 @@ std::string formatName(File *file)
     return "Vorbis";
   if(dynamic_cast<Ogg::Opus::File *>(file))
     return "Opus";
+  if(dynamic_cast<MPC::File *>(file))
+    return "MPC";
+  if(dynamic_cast<WavPack::File *>(file))
+    return "WavPack";
+  if(dynamic_cast<TrueAudio::File *>(file))
+    return "TrueAudio";
+  if(dynamic_cast<APE::File *>(file))
+    return "APE";
   if(dynamic_cast<MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
@@ -27,12 +35,32 @@ std::string formatName(File *file)
   return "unknown";
 }
 
+namespace {
+
+template <class T>
+bool stripThenSave(T *file)
+{
+  file->strip();
+  return file->save();
+}
+
+} // namespace
+
 bool stripTags(File *file)
 {
   if(auto mpeg = dynamic_cast<MPEG::File *>(file))
     return mpeg->strip();
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
+  // These strip in memory; the next save writes the result.
+  if(auto mpc = dynamic_cast<MPC::File *>(file))
+    return stripThenSave(mpc);
+  if(auto wavpack = dynamic_cast<WavPack::File *>(file))
+    return stripThenSave(wavpack);
+  if(auto trueAudio = dynamic_cast<TrueAudio::File *>(file))
+    return stripThenSave(trueAudio);
+  if(auto ape = dynamic_cast<APE::File *>(file))
+    return stripThenSave(ape);
   // Xiph comments hold pictures besides the fields.
   if(auto comment = dynamic_cast<Ogg::XiphComment *>(file->tag())) {
     comment->removeAllFields();
