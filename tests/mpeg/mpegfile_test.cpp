@@ -18,6 +18,7 @@
 #include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/xingheader.h"
 #include "mpeg/mpegbytes.h"
+#include "support/failingstream.h"
 #include "support/filesizelimit.h"
 #include "support/testfiles.h"
 
@@ -547,6 +548,31 @@ TEST(MpegFile, FullDiskFailsTheSave)
   MPEG::File f(copy.c_str());
   EXPECT_TRUE(f.isValid());
   EXPECT_EQ(audioBytes(copy.path()), audio);
+}
+
+TEST(MpegFile, WriteErrorsFailTheSave)
+{
+  // Each write or seek of a save that rewrites all three tags fails in turn, once or
+  // from then on: the save says so every time.
+  const std::string bytes = readFile(dataPath("mpeg/mutagen-all.mp3"));
+  const auto saveFailingAt = [&](unsigned long failAt, bool sticky, unsigned long *count) {
+    FailingStream stream(toBytes(bytes));
+    MPEG::File f(&stream, nullptr, false);
+    f.tag()->setTitle(String(std::string(5000, 't')));
+    stream.arm(failAt, sticky);
+    const bool saved = f.save(MPEG::File::AllTags, MPEG::File::StripNone, ID3v2::v4,
+                              MPEG::File::DoNotDuplicate);
+    if(count)
+      *count = stream.count();
+    return saved;
+  };
+  unsigned long operations = 0;
+  ASSERT_TRUE(saveFailingAt(0, false, &operations));
+  ASSERT_GT(operations, 2u);
+  for(bool sticky : { false, true }) {
+    for(unsigned long n = 1; n <= operations; ++n)
+      EXPECT_FALSE(saveFailingAt(n, sticky, nullptr)) << n << (sticky ? " and later" : "");
+  }
 }
 
 TEST(MpegFile, SurvivesDamagedInput)
