@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -22,6 +21,11 @@ constexpr long moveBlockSize = 1024 * 1024;
 
 // Largest block a ByteVector can hold (its sizes are 32-bit).
 constexpr unsigned long maxBlockSize = 0xFFFFFFFFUL;
+
+// Reads of up to this many bytes are served from a block read ahead at the position:
+// parsers read headers of a few bytes and skip, and most of these reads then cost no
+// system call. A seek only moves the position.
+constexpr long readAheadSize = 4096;
 
 // Step in which a read of unknown extent (the size of the file cannot be had) grows
 // its result, so that a huge request allocates no more than what was really read.
@@ -84,68 +88,206 @@ bool reserve(int fd, long oldLength, long newLength)
   return writeAt(fd, &zero, 1, newLength - 1) == 1;
 }
 
+// The read-ahead block of the last stream closed on a thread, taken over by the next
+// stream that reads on it: a scan that opens file after file allocates the block once.
+// (A block of this size is a large allocation for malloc, and each one would first
+// merge all the small blocks freed since the last.)
+class SpareCache
+{
+public:
+  static char *take()
+  {
+    if(gone)
+      return nullptr;
+    char *block = spare.block;
+    spare.block = nullptr;
+    return block;
+  }
+
+  static void keep(char *block)
+  {
+    if(!gone && !spare.block)
+      spare.block = block;
+    else
+      delete[] block;
+  }
+
+private:
+  ~SpareCache()
+  {
+    delete[] block;
+    block = nullptr;
+    gone = true;
+  }
+
+  char *block = nullptr;
+  static thread_local SpareCache spare;
+  // Set when the thread's spare has been destroyed (streams destroyed after that, in
+  // the destructors of static objects, free their blocks).
+  static thread_local bool gone;
+};
+
+thread_local SpareCache SpareCache::spare;
+thread_local bool SpareCache::gone = false;
+
 } // namespace
 
 class FileStream::FileStreamPrivate
 {
 public:
-  std::string name;
-  FILE *file = nullptr;
-  bool readOnly = true;
-  bool error = false;
-
-  // Opens with "rb+" unless read-only access is asked for or that fails, then with "rb".
-  template <class Open>
-  void open(Open openWith, bool openReadOnly)
+  ~FileStreamPrivate()
   {
-    if(!openReadOnly) {
-      file = openWith("rb+");
-      if(file)
-        readOnly = false;
-    }
-    if(!file)
-      file = openWith("rb");
+    if(fd >= 0)
+      ::close(fd);
+    giveCacheBack();
   }
 
-  int fd() const { return ::fileno(file); }
+  std::string name;
+  int fd = -1;
+  bool readOnly = true;
+  bool error = false;
+  // A pipe cannot be read at an offset: it is read in order and cannot be seeked.
+  bool seekable = true;
+  long position = 0;
 
-  // Size of the file, or -1 when it cannot be had (a pipe, for instance). Nothing is
-  // ever left in the handle's write buffer (all writes go to the descriptor), so the
-  // size on disk is the size of the stream.
+  // The block read ahead: the bytes [cacheOffset, cacheOffset + cacheLength) of the file.
+  std::unique_ptr<char[]> cache;
+  long cacheOffset = 0;
+  long cacheLength = 0;
+
+  // Opens for reading and writing unless read-only access is asked for or that fails,
+  // then for reading.
+  void openName(const char *fileName, bool openReadOnly)
+  {
+    int cloexec = 0;
+#ifdef O_CLOEXEC
+    // The descriptor is not inherited by programs that the host application runs.
+    cloexec = O_CLOEXEC;
+#endif
+    if(!openReadOnly) {
+      fd = openRetrying(fileName, O_RDWR | cloexec);
+      if(fd >= 0)
+        readOnly = false;
+    }
+    if(fd < 0)
+      fd = openRetrying(fileName, O_RDONLY | cloexec);
+  }
+
+  // Takes over a descriptor that is open for reading (and for writing, unless read-only
+  // access is asked for); one open for writing only cannot be used and is closed.
+  void adopt(int descriptor, bool openReadOnly)
+  {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    const int access = flags & O_ACCMODE;
+    if(flags < 0 || (access != O_RDWR && access != O_RDONLY)) {
+      ::close(descriptor);
+      return;
+    }
+    fd = descriptor;
+    readOnly = openReadOnly || access != O_RDWR;
+    // The stream starts where the descriptor stands.
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    seekable = offset >= 0;
+    position = seekable ? static_cast<long>(offset) : 0;
+  }
+
+  static int openRetrying(const char *fileName, int flags)
+  {
+    int result;
+    do
+      result = ::open(fileName, flags);
+    while(result < 0 && errno == EINTR);
+    return result;
+  }
+
+  // Size of the file, or -1 when it cannot be had (a pipe, for instance).
   long size() const
   {
     struct stat st;
-    if(::fstat(fd(), &st) == 0 && S_ISREG(st.st_mode))
+    if(::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
       return static_cast<long>(st.st_size);
-    const long position = ::ftello(file);
-    if(position < 0 || ::fseeko(file, 0, SEEK_END) != 0)
+    if(!seekable)
       return -1;
-    const long end = ::ftello(file);
-    ::fseeko(file, position, SEEK_SET);
-    return end;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    return end >= 0 ? static_cast<long>(end) : -1;
   }
 
-  // Writes and moves go straight to the descriptor. Before that the handle gives up
-  // its buffer (so that no stale bytes are read afterwards), and afterwards it is set
-  // to its new position, as POSIX asks of code that mixes the two.
-  bool beginDirect()
+  void dropCache() { cacheLength = 0; }
+
+  // Reads up to \a length bytes at the position into \a buffer and advances the
+  // position; the number of bytes read.
+  long readDirect(char *buffer, long length)
   {
-    if(::fflush(file) != 0) {
-      error = true;
-      return false;
+    long got;
+    if(seekable) {
+      got = readAt(fd, buffer, length, position);
     }
-    return true;
+    else {
+      got = 0;
+      while(got < length) {
+        const ssize_t n = ::read(fd, buffer + got, static_cast<size_t>(length - got));
+        if(n < 0 && errno == EINTR)
+          continue;
+        if(n <= 0) {
+          if(n < 0)
+            got = got > 0 ? got : -1;
+          break;
+        }
+        got += n;
+      }
+    }
+    if(got < 0) {
+      error = true;
+      return 0;
+    }
+    position += got;
+    return got;
   }
 
-  void endDirect(long position)
+  // A read of at most readAheadSize bytes: from the block read ahead, which is read
+  // again at the position when it does not hold the whole range.
+  ByteVector readCached(long length)
   {
-    if(::fseeko(file, position, SEEK_SET) != 0)
-      error = true;
+    if(!cache && !takeCache()) {
+      ByteVector block(static_cast<unsigned>(length), 0);
+      block.resize(static_cast<unsigned>(readDirect(block.data(), length)));
+      return block;
+    }
+    if(position < cacheOffset || position - cacheOffset > cacheLength - length) {
+      // A search towards the start of the file reads block after block just before the
+      // last one: read the bytes before the request instead of those behind it.
+      const bool backwards = position < cacheOffset && position + length >= cacheOffset - readAheadSize;
+      cacheOffset = backwards ? std::max(0L, position + length - readAheadSize) : position;
+      cacheLength = readAt(fd, cache.get(), readAheadSize, cacheOffset);
+      if(cacheLength < 0) {
+        error = true;
+        cacheLength = 0;
+      }
+    }
+    // One result object on every path, so that it is returned without a copy.
+    const long got = std::max(0L, std::min(length, cacheOffset + cacheLength - position));
+    ByteVector block(cache.get() + (got > 0 ? position - cacheOffset : 0), static_cast<unsigned>(got));
+    position += got;
+    return block;
+  }
+
+  bool takeCache()
+  {
+    cache.reset(SpareCache::take());
+    if(!cache)
+      cache.reset(new(std::nothrow) char[readAheadSize]);
+    return cache != nullptr;
+  }
+
+  void giveCacheBack()
+  {
+    if(cache)
+      SpareCache::keep(cache.release());
   }
 
   bool write(const char *data, long length, long offset)
   {
-    if(writeAt(fd(), data, length, offset) != length) {
+    if(writeAt(fd, data, length, offset) != length) {
       error = true;
       return false;
     }
@@ -154,7 +296,7 @@ public:
 
   bool setLength(long length)
   {
-    if(::ftruncate(fd(), length) != 0) {
+    if(::ftruncate(fd, length) != 0) {
       error = true;
       return false;
     }
@@ -178,7 +320,7 @@ public:
     if(to < from) {
       for(long offset = from; offset < end;) {
         const long wanted = std::min(blockSize, end - offset);
-        const long got = readAt(fd(), buffer.get(), wanted, offset);
+        const long got = readAt(fd, buffer.get(), wanted, offset);
         if(got < 0) {
           error = true;
           return false;
@@ -194,7 +336,7 @@ public:
       for(long offset = end; offset > from;) {
         const long wanted = std::min(blockSize, offset - from);
         offset -= wanted;
-        if(readAt(fd(), buffer.get(), wanted, offset) != wanted) {
+        if(readAt(fd, buffer.get(), wanted, offset) != wanted) {
           error = true;
           return false;
         }
@@ -226,33 +368,19 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) :
 {
   if(fileName) {
     d->name = fileName;
-    d->open([fileName](const char *mode) {
-#ifdef __linux__
-      // "e": the descriptor is not inherited by programs that the host application runs.
-      const std::string withCloseOnExec = std::string(mode) + "e";
-      return std::fopen(fileName, withCloseOnExec.c_str());
-#else
-      return std::fopen(fileName, mode);
-#endif
-    }, openReadOnly);
+    d->openName(fileName, openReadOnly);
   }
 }
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) :
   d(new FileStreamPrivate)
 {
-  if(fileDescriptor < 0)
-    return;
-  d->open([fileDescriptor](const char *mode) { return ::fdopen(fileDescriptor, mode); }, openReadOnly);
-  // The stream took the descriptor over; without a stream nobody else closes it.
-  if(!d->file)
-    ::close(fileDescriptor);
+  if(fileDescriptor >= 0)
+    d->adopt(fileDescriptor, openReadOnly);
 }
 
 FileStream::~FileStream()
 {
-  if(d->file)
-    std::fclose(d->file);
   delete d;
 }
 
@@ -270,10 +398,9 @@ ByteVector FileStream::readBlock(unsigned long length)
   if(length > bufferSize()) {
     // A size field read from a damaged file may ask for anything: allocate no more
     // than the file holds behind the position.
-    const long position = tell();
-    const long total = this->length();
-    if(position >= 0 && total >= 0) {
-      const unsigned long available = total > position ? static_cast<unsigned long>(total - position) : 0;
+    const long total = d->seekable ? d->size() : -1;
+    if(total >= 0) {
+      const unsigned long available = total > d->position ? static_cast<unsigned long>(total - d->position) : 0;
       length = std::min(length, available);
       if(length == 0)
         return ByteVector();
@@ -283,14 +410,15 @@ ByteVector FileStream::readBlock(unsigned long length)
   }
   length = std::min(length, maxBlockSize);
 
+  if(d->seekable && length <= static_cast<unsigned long>(readAheadSize))
+    return d->readCached(static_cast<long>(length));
+
   const unsigned long step = sizeKnown ? length : std::min(length, unknownSizeReadStep);
   ByteVector block;
   for(unsigned long done = 0; done < length;) {
     const unsigned long wanted = std::min(step, length - done);
     ByteVector part(static_cast<unsigned>(wanted), 0);
-    const size_t got = std::fread(part.data(), 1, wanted, d->file);
-    if(std::ferror(d->file))
-      d->error = true;
+    const unsigned long got = static_cast<unsigned long>(d->readDirect(part.data(), static_cast<long>(wanted)));
     part.resize(static_cast<unsigned>(got), 0);
     if(done == 0)
       block = part;
@@ -311,15 +439,18 @@ void FileStream::writeBlock(const ByteVector &data)
   }
   if(data.isEmpty())
     return;
-  const long position = tell();
-  if(position < 0 || !d->beginDirect()) {
-    d->error = true;
-    return;
+  d->dropCache();
+  long written;
+  if(d->seekable) {
+    written = writeAt(d->fd, data.data(), data.size(), d->position);
   }
-  const long written = writeAt(d->fd(), data.data(), data.size(), position);
+  else {
+    const ssize_t n = ::write(d->fd, data.data(), data.size());
+    written = n > 0 ? static_cast<long>(n) : 0;
+  }
   if(written != static_cast<long>(data.size()))
     d->error = true;
-  d->endDirect(position + written);
+  d->position += written;
 }
 
 void FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
@@ -328,8 +459,9 @@ void FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
     d->error = true;
     return;
   }
+  d->dropCache();
   const long fileLength = d->size();
-  if(fileLength < 0 || start > static_cast<unsigned long>(fileLength) || !d->beginDirect()) {
+  if(fileLength < 0 || start > static_cast<unsigned long>(fileLength)) {
     d->error = true;
     return;
   }
@@ -355,17 +487,17 @@ void FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
     if(fileLength > LONG_MAX - growth) {
       d->error = true;
     }
-    else if(!reserve(d->fd(), fileLength, fileLength + growth)) {
+    else if(!reserve(d->fd, fileLength, fileLength + growth)) {
       d->error = true;
       struct stat st;
-      if(::fstat(d->fd(), &st) == 0 && st.st_size != fileLength)
+      if(::fstat(d->fd, &st) == 0 && st.st_size != fileLength)
         d->setLength(fileLength);
     }
     else if(d->move(oldEnd, fileLength, newEnd)) {
       d->write(data.data(), size, from);
     }
   }
-  d->endDirect(newEnd);
+  d->position = newEnd;
 }
 
 void FileStream::removeBlock(unsigned long start, unsigned long length)
@@ -374,6 +506,7 @@ void FileStream::removeBlock(unsigned long start, unsigned long length)
     d->error = true;
     return;
   }
+  d->dropCache();
   const long fileLength = d->size();
   if(fileLength < 0) {
     d->error = true;
@@ -382,11 +515,9 @@ void FileStream::removeBlock(unsigned long start, unsigned long length)
   // Nothing to remove: no byte lies there.
   if(length == 0 || start >= static_cast<unsigned long>(fileLength))
     return;
-  const long position = tell();
-  if(!d->beginDirect())
-    return;
   const long newLength = d->remove(start, length, fileLength);
-  d->endDirect(newLength >= 0 ? newLength : position);
+  if(newLength >= 0)
+    d->position = newLength;
 }
 
 bool FileStream::readOnly() const
@@ -396,39 +527,50 @@ bool FileStream::readOnly() const
 
 bool FileStream::isOpen() const
 {
-  return d->file != nullptr;
+  return d->fd >= 0;
 }
 
 void FileStream::seek(long offset, Position p)
 {
-  int whence;
+  if(!isOpen() || !d->seekable) {
+    d->error = true;
+    return;
+  }
+  long base;
   switch(p) {
   case Beginning:
-    whence = SEEK_SET;
+    base = 0;
     break;
   case Current:
-    whence = SEEK_CUR;
+    base = d->position;
     break;
   case End:
-    whence = SEEK_END;
+    base = d->size();
+    if(base < 0) {
+      d->error = true;
+      return;
+    }
     break;
   default:
     d->error = true;
     return;
   }
-  if(!isOpen() || ::fseeko(d->file, offset, whence) != 0)
+  // No byte lies before the start; and the sum must not wrap.
+  if((offset > 0 && base > LONG_MAX - offset) || base + offset < 0) {
     d->error = true;
+    return;
+  }
+  d->position = base + offset;
 }
 
 void FileStream::clear()
 {
-  if(isOpen())
-    std::clearerr(d->file);
+  // Reading at the end leaves no state behind that would have to be reset.
 }
 
 long FileStream::tell() const
 {
-  return isOpen() ? static_cast<long>(::ftello(d->file)) : 0;
+  return isOpen() ? d->position : 0;
 }
 
 long FileStream::length()
@@ -442,11 +584,8 @@ void FileStream::truncate(long length)
     d->error = true;
     return;
   }
-  const long position = tell();
-  if(!d->beginDirect())
-    return;
+  d->dropCache();
   d->setLength(length);
-  d->endDirect(position);
 }
 
 bool FileStream::hasError() const

@@ -11,6 +11,8 @@
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
+#include "mireth/riff/aiff/aifffile.h"
+#include "mireth/riff/wav/wavfile.h"
 #include "mireth/s3m/s3mfile.h"
 #include "mireth/trueaudio/trueaudiofile.h"
 #include "mireth/wavpack/wavpackfile.h"
@@ -92,6 +94,11 @@ const std::vector<ExtensionRow> &extensionTable()
     row<MP4::File>("M4V"),
     row<ASF::File>("WMA"),
     row<ASF::File>("ASF"),
+    row<RIFF::AIFF::File>("AIF"),
+    row<RIFF::AIFF::File>("AIFF"),
+    row<RIFF::AIFF::File>("AFC"),
+    row<RIFF::AIFF::File>("AIFC"),
+    row<RIFF::WAV::File>("WAV"),
     row<APE::File>("APE"),
     row<Mod::File>("MOD"),
     row<Mod::File>("MODULE"),
@@ -115,6 +122,8 @@ const std::vector<ContentRow> &contentTable()
     probeWithFactory<TrueAudio::File>(),
     probe<MP4::File>(),
     probe<ASF::File>(),
+    probe<RIFF::AIFF::File>(),
+    probe<RIFF::WAV::File>(),
     probe<APE::File>(),
   };
   return table;

@@ -326,8 +326,9 @@ void PageHeader::read(File *file, long pageOffset)
   // Packet sizes: a lacing value below 255 ends a packet; a table that ends with 255
   // leaves the last packet unfinished.
   int packetSize = 0;
+  const char *lacing = static_cast<const ByteVector &>(data).data() + PageBytes::FixedHeaderSize;
   for(unsigned i = 0; i < raw.segmentCount; ++i) {
-    const int value = static_cast<unsigned char>(data[PageBytes::FixedHeaderSize + i]);
+    const int value = static_cast<unsigned char>(lacing[i]);
     packetSize += value;
     if(value < 255) {
       d->packetSizes.append(packetSize);

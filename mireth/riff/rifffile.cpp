@@ -2,6 +2,7 @@
 
 #include "mireth/riff/riffutils_p.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -125,8 +126,11 @@ void File::setChunkData(unsigned i, const ByteVector &data)
 
   Chunk &c = d->chunks[i];
   const long oldLength = static_cast<long>(c.size) + c.padding;
-  writeChunk(ByteVector(c.name, 4), data, c.offset - headerSize,
-             static_cast<unsigned long>(oldLength + headerSize));
+  const bool failedBefore = hasError();
+  insert(renderChunk(ByteVector(c.name, 4), data), static_cast<unsigned long>(c.offset - headerSize),
+         static_cast<unsigned long>(oldLength + headerSize));
+  if(!failedBefore && hasError())
+    return;
 
   c.size = data.size();
   c.padding = data.size() & 1;
@@ -160,43 +164,109 @@ void File::setChunkData(const ByteVector &name, const ByteVector &data, bool alw
     }
   }
 
-  // Appending. Behind a chunk list that is empty (or ended early on damage) the new
-  // chunk goes right behind the container header; the rest of the file moves back.
+  appendChunks(ChunkDataList{{name, data}});
+}
+
+void File::replaceChunks(const std::vector<unsigned> &oldChunks, const ChunkDataList &newChunks)
+{
+  std::vector<unsigned> removed;
+  try {
+    removed = oldChunks;
+  }
+  catch(const std::bad_alloc &) {
+    return;
+  }
+  std::sort(removed.begin(), removed.end());
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+  while(!removed.empty() && removed.back() >= chunkCount())
+    removed.pop_back();
+
+  long removedLength = 0;
+  for(unsigned i : removed)
+    removedLength += headerSize + d->chunks[i].size + d->chunks[i].padding;
+  long addedLength = 0;
+  for(const auto &c : newChunks)
+    addedLength += headerSize + c.second.size() + (c.second.size() & 1);
+
+  // A file that grows gets its new chunks first, in one write: when there is no room
+  // for them, that write fails before any byte has moved and nothing else is done.
+  // Otherwise the old chunks go first, so that the file never needs more room than the
+  // result. A failed step ends the edit.
+  const bool failedBefore = hasError();
+  const bool grows = addedLength > removedLength;
+  if(grows) {
+    appendChunks(newChunks);
+    if(!failedBefore && hasError())
+      return;
+  }
+  removeChunks(removed);
+  if(!grows && !(!failedBefore && hasError()))
+    appendChunks(newChunks);
+}
+
+void File::appendChunks(const ChunkDataList &newChunks)
+{
+  for(const auto &c : newChunks) {
+    if(!isValidChunkName(c.first))
+      return;
+  }
+  if(newChunks.empty())
+    return;
+
+  // Behind a chunk list that is empty (or ended early on damage) the new chunks go
+  // right behind the container header; the rest of the file moves back.
   long offset = d->sizeOffset + 8;
+  unsigned lastPadding = 0;
+  unsigned long replace = 0;
+  ByteVector block;
   if(!d->chunks.empty()) {
-    Chunk &last = d->chunks.back();
+    const Chunk &last = d->chunks.back();
     offset = d->end(last);
+    lastPadding = last.padding;
     if(offset & 1) {
       // Chunks start at even positions. A last chunk whose data began at an odd
-      // position gives up its pad byte; otherwise the missing pad byte is added.
+      // position gives up its pad byte (the new chunks are written over it); otherwise
+      // the missing pad byte is written in front of the new chunks.
       if(last.padding == 1) {
-        last.padding = 0;
+        lastPadding = 0;
         offset -= 1;
-        removeBlock(static_cast<unsigned long>(offset), 1);
+        replace = 1;
       }
       else {
-        insert(ByteVector(1, 0), static_cast<unsigned long>(offset), 0);
-        last.padding = 1;
-        offset += 1;
+        block.append('\0');
+        lastPadding = 1;
       }
     }
   }
   else if(length() < offset)
     return;
 
-  writeChunk(name, data, offset, 0);
-
-  Chunk c;
-  std::memcpy(c.name, name.data(), 4);
-  c.offset = offset + headerSize;
-  c.size = data.size();
-  c.padding = data.size() & 1;
+  std::vector<Chunk> added;
   try {
-    d->chunks.push_back(c);
+    long chunkStart = offset + static_cast<long>(block.size());
+    for(const auto &c : newChunks) {
+      Chunk chunk;
+      std::memcpy(chunk.name, c.first.data(), 4);
+      chunk.offset = chunkStart + headerSize;
+      chunk.size = c.second.size();
+      chunk.padding = c.second.size() & 1;
+      added.push_back(chunk);
+      block.append(renderChunk(c.first, c.second));
+      chunkStart += headerSize + chunk.size + chunk.padding;
+    }
+    d->chunks.reserve(d->chunks.size() + added.size());
   }
   catch(const std::bad_alloc &) {
     return;
   }
+
+  const bool failedBefore = hasError();
+  insert(block, static_cast<unsigned long>(offset), replace);
+  if(!failedBefore && hasError())
+    return;
+  if(!d->chunks.empty())
+    d->chunks.back().padding = lastPadding;
+  d->chunks.insert(d->chunks.end(), added.begin(), added.end());
 
   updateGlobalSize();
 }
@@ -208,8 +278,11 @@ void File::removeChunk(unsigned i)
 
   const Chunk c = d->chunks[i];
   const long removed = static_cast<long>(c.size) + c.padding + headerSize;
+  const bool failedBefore = hasError();
   removeBlock(static_cast<unsigned long>(c.offset - headerSize),
               static_cast<unsigned long>(removed));
+  if(!failedBefore && hasError())
+    return;
   d->chunks.erase(d->chunks.begin() + i);
   for(unsigned j = i; j < chunkCount(); ++j)
     d->chunks[j].offset -= removed;
@@ -219,10 +292,120 @@ void File::removeChunk(unsigned i)
 
 void File::removeChunk(const ByteVector &name)
 {
-  for(unsigned i = chunkCount(); i-- > 0;) {
-    if(chunkName(i) == name)
-      removeChunk(i);
+  std::vector<unsigned> matching;
+  try {
+    for(unsigned i = 0; i < chunkCount(); ++i) {
+      if(chunkName(i) == name)
+        matching.push_back(i);
+    }
   }
+  catch(const std::bad_alloc &) {
+    return;
+  }
+  removeChunks(matching);
+}
+
+void File::removeChunks(const std::vector<unsigned> &indexes)
+{
+  if(indexes.empty())
+    return;
+  if(indexes.size() == 1) {
+    removeChunk(indexes.front());
+    return;
+  }
+
+  // A damaged file may hold a great many chunks to remove: removing them one by one
+  // would move the rest of the file once for each. Instead the byte ranges (adjacent
+  // ones merged) are cut out in one pass that moves every kept byte once.
+  std::vector<std::pair<long, long>> ranges;
+  try {
+    for(unsigned i : indexes) {
+      const Chunk &c = d->chunks[i];
+      const long start = c.offset - headerSize;
+      const long end = d->end(c);
+      if(!ranges.empty() && ranges.back().second == start)
+        ranges.back().second = end;
+      else
+        ranges.emplace_back(start, end);
+    }
+  }
+  catch(const std::bad_alloc &) {
+    return;
+  }
+
+  const bool failedBefore = hasError();
+  if(ranges.size() == 1) {
+    removeBlock(static_cast<unsigned long>(ranges.front().first),
+                static_cast<unsigned long>(ranges.front().second - ranges.front().first));
+  }
+  else {
+    // The kept bytes between the ranges and behind the last one.
+    std::vector<std::pair<long, long>> kept;
+    try {
+      for(std::size_t k = 0; k < ranges.size(); ++k)
+        kept.emplace_back(ranges[k].second, k + 1 < ranges.size() ? ranges[k + 1].first : length());
+    }
+    catch(const std::bad_alloc &) {
+      return;
+    }
+    const long end = moveForward(kept, ranges.front().first);
+    if(end < 0 || (!failedBefore && hasError()))
+      return;
+    truncate(end);
+  }
+  if(!failedBefore && hasError())
+    return;
+
+  // The records: the removed ones go, the others move forward by what was cut out
+  // before them.
+  std::size_t next = 0;
+  long cut = 0;
+  std::size_t kept = 0;
+  for(std::size_t j = 0; j < d->chunks.size(); ++j) {
+    Chunk &c = d->chunks[j];
+    if(next < indexes.size() && indexes[next] == j) {
+      cut += headerSize + c.size + c.padding;
+      ++next;
+      continue;
+    }
+    c.offset -= cut;
+    d->chunks[kept++] = c;
+  }
+  d->chunks.resize(kept);
+
+  updateGlobalSize();
+}
+
+long File::moveForward(const std::vector<std::pair<long, long>> &segments, long to)
+{
+  // Small segments are gathered into blocks of up to 1 MiB, so that each block costs
+  // one write.
+  const unsigned long blockSize = 1024 * 1024;
+  ByteVector block;
+  for(const auto &segment : segments) {
+    for(long from = segment.first; from < segment.second;) {
+      const unsigned long n = std::min(blockSize - block.size(),
+                                       static_cast<unsigned long>(segment.second - from));
+      seek(from);
+      const ByteVector part = readBlock(n);
+      if(part.size() != n)
+        return -1;
+      block.append(part);
+      from += static_cast<long>(n);
+      if(block.size() == blockSize) {
+        seek(to);
+        writeBlock(block);
+        to += static_cast<long>(block.size());
+        block.clear();
+      }
+    }
+  }
+  if(!block.isEmpty()) {
+    seek(to);
+    writeBlock(block);
+    to += static_cast<long>(block.size());
+  }
+  return to;
 }
 
 void File::read()
@@ -282,15 +465,14 @@ void File::read()
   }
 }
 
-void File::writeChunk(const ByteVector &name, const ByteVector &data, long offset,
-                      unsigned long replace)
+ByteVector File::renderChunk(const ByteVector &name, const ByteVector &data) const
 {
   ByteVector block = name;
   block.append(ByteVector::fromUInt(data.size(), d->bigEndian()));
   block.append(data);
   if(data.size() & 1)
     block.append('\0');
-  insert(block, static_cast<unsigned long>(offset), replace);
+  return block;
 }
 
 void File::updateGlobalSize()

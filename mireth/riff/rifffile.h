@@ -12,11 +12,16 @@
 // The chunk list is read once when the file is opened. The subclasses get indexed
 // access to the chunks and three edits that rewrite the file in place and keep the
 // chunk list and the container's size field in step with it: replacing a chunk's data,
-// appending a chunk and removing chunks.
+// appending a chunk and removing chunks. An edit whose write fails (the stream records
+// the failure, see hasError()) leaves the chunk list as it was and stops there; callers
+// clear the stream's error record before they edit.
 
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/mirethglobal.h"
+
+#include <utility>
+#include <vector>
 
 namespace Mireth {
 namespace RIFF {
@@ -86,10 +91,26 @@ protected:
   // Removes every chunk called name.
   void removeChunk(const ByteVector &name);
 
+  // New chunks as (name, data).
+  typedef std::vector<std::pair<ByteVector, ByteVector>> ChunkDataList;
+
+  // Removes the chunks at the indexes oldChunks (indexes out of range are ignored) and
+  // appends newChunks behind the last chunk, in their order. When that makes the file
+  // longer the new chunks are written first, in one write, so that a file that cannot
+  // grow (a full disk) fails before any byte has moved, and nothing is removed when that
+  // failed; otherwise the old chunks are removed first.
+  void replaceChunks(const std::vector<unsigned> &oldChunks, const ChunkDataList &newChunks);
+
 private:
   void read();
-  void writeChunk(const ByteVector &name, const ByteVector &data, long offset,
-                  unsigned long replace);
+  void appendChunks(const ChunkDataList &newChunks);
+  // Removes the chunks at the indexes, which are sorted, distinct and in range.
+  void removeChunks(const std::vector<unsigned> &indexes);
+  // Copies the byte ranges segments (each [start, end), in file order) one behind the
+  // other to the earlier position to, in bounded blocks. Returns the position behind
+  // the last byte copied, or -1 when a read came back short.
+  long moveForward(const std::vector<std::pair<long, long>> &segments, long to);
+  ByteVector renderChunk(const ByteVector &name, const ByteVector &data) const;
   void updateGlobalSize();
 
   class FilePrivate;

@@ -19,6 +19,12 @@ inline bool isValidChunkName(const ByteVector &name)
   return true;
 }
 
+// WAV and AIFF files carry an ID3v2 tag in a chunk of either name.
+inline bool isID3v2ChunkName(const ByteVector &name)
+{
+  return name == "ID3 " || name == "id3 ";
+}
+
 } // namespace RIFF
 } // namespace Mireth
 

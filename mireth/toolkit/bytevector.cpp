@@ -1,8 +1,8 @@
 #include "mireth/toolkit/bytevector.h"
 
-#include "mireth/toolkit/refcounter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include <ostream>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace Mireth {
 
@@ -27,40 +26,104 @@ namespace {
   std::abort();
 }
 
-template <class T>
-struct AbortingAllocator
-{
-  typedef T value_type;
-  AbortingAllocator() = default;
-  template <class U>
-  AbortingAllocator(const AbortingAllocator<U> &) {}
-
-  T *allocate(std::size_t n)
-  {
-    void *p = std::malloc(n * sizeof(T));
-    if(!p)
-      outOfMemory();
-    return static_cast<T *>(p);
-  }
-  void deallocate(T *p, std::size_t) { std::free(p); }
-
-  template <class U>
-  bool operator==(const AbortingAllocator<U> &) const { return true; }
-  template <class U>
-  bool operator!=(const AbortingAllocator<U> &) const { return false; }
-};
-
-typedef std::vector<char, AbortingAllocator<char>> Bytes;
-
-// The bytes shared by a vector and its copies and views, with their use count.
-class SharedBytes : public RefCounter
+// The bytes shared by a vector and its copies and views, with their use count. The
+// bytes a storage is made with live in the same allocation, right behind the record,
+// so that a vector of a block read from a file costs two allocations (its own record
+// and this one); a storage that grows past them moves to a buffer of its own. The
+// count is atomic: copies of a vector may be destroyed on different threads.
+class SharedBytes
 {
 public:
-  SharedBytes() = default;
-  SharedBytes(const char *first, const char *last) : bytes(first, last) {}
-  SharedBytes(std::size_t size, char value) : bytes(size, value) {}
+  // A storage of `size` bytes, uninitialised.
+  static SharedBytes *make(std::size_t size)
+  {
+    void *memory = std::malloc(sizeof(SharedBytes) + size);
+    if(!memory)
+      outOfMemory();
+    return new (memory) SharedBytes(size);
+  }
 
-  Bytes bytes;
+  static SharedBytes *make(const char *data, std::size_t size)
+  {
+    SharedBytes *s = make(size);
+    if(size)
+      std::memcpy(s->m_data, data, size);
+    return s;
+  }
+
+  static SharedBytes *make(std::size_t size, char value)
+  {
+    SharedBytes *s = make(size);
+    if(size)
+      std::memset(s->m_data, value, size);
+    return s;
+  }
+
+  void ref() { m_uses.fetch_add(1, std::memory_order_relaxed); }
+
+  // Drops one use and frees the storage with the last one.
+  void deref()
+  {
+    if(m_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      if(m_data != inlineBytes())
+        std::free(m_data);
+      this->~SharedBytes();
+      std::free(this);
+    }
+  }
+
+  int count() const { return m_uses.load(std::memory_order_acquire); }
+
+  char *data() { return m_data; }
+  std::size_t size() const { return m_size; }
+
+  void reserve(std::size_t capacity)
+  {
+    if(capacity <= m_capacity)
+      return;
+    char *bytes = static_cast<char *>(std::malloc(capacity));
+    if(!bytes)
+      outOfMemory();
+    if(m_size)
+      std::memcpy(bytes, m_data, m_size);
+    if(m_data != inlineBytes())
+      std::free(m_data);
+    m_data = bytes;
+    m_capacity = capacity;
+  }
+
+  // Bytes added are `value`.
+  void resize(std::size_t size, char value = 0)
+  {
+    if(size > m_capacity)
+      reserve(std::max(size, m_capacity + m_capacity / 2));
+    if(size > m_size)
+      std::memset(m_data + m_size, value, size - m_size);
+    m_size = size;
+  }
+
+  void append(const char *first, const char *last)
+  {
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if(n == 0)
+      return;
+    if(m_size + n > m_capacity)
+      reserve(std::max(m_size + n, m_capacity * 2));
+    std::memcpy(m_data + m_size, first, n);
+    m_size += n;
+  }
+
+private:
+  explicit SharedBytes(std::size_t size) :
+    m_data(inlineBytes()), m_size(size), m_capacity(size) {}
+  ~SharedBytes() = default;
+
+  char *inlineBytes() { return reinterpret_cast<char *>(this + 1); }
+
+  std::atomic<int> m_uses { 1 };
+  char *m_data;
+  std::size_t m_size;
+  std::size_t m_capacity;
 };
 
 template <class T, class... Args>
@@ -80,12 +143,12 @@ class ByteVector::ByteVectorPrivate
 {
 public:
   ByteVectorPrivate() :
-    shared(create<SharedBytes>()) {}
+    shared(SharedBytes::make(0)) {}
   ByteVectorPrivate(const char *data, unsigned size) :
-    shared(size ? create<SharedBytes>(data, data + size) : create<SharedBytes>()),
+    shared(SharedBytes::make(data, size)),
     length(size) {}
   ByteVectorPrivate(unsigned size, char value) :
-    shared(create<SharedBytes>(size, value)),
+    shared(SharedBytes::make(size, value)),
     length(size) {}
   // A view of the same bytes; the range must lie inside p's view.
   ByteVectorPrivate(const ByteVectorPrivate &p, unsigned viewOffset, unsigned viewLength) :
@@ -97,15 +160,14 @@ public:
   }
   ~ByteVectorPrivate()
   {
-    if(shared->deref())
-      delete shared;
+    shared->deref();
   }
 
   ByteVectorPrivate(const ByteVectorPrivate &) = delete;
   ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
 
-  const char *begin() const { return shared->bytes.data() + offset; }
-  char *begin() { return shared->bytes.data() + offset; }
+  const char *begin() const { return shared->data() + offset; }
+  char *begin() { return shared->data() + offset; }
 
   SharedBytes *shared;
   unsigned offset = 0;
@@ -320,8 +382,17 @@ bool ByteVector::operator!=(const ByteVector &v) const
 
 bool ByteVector::operator==(const char *s) const
 {
-  const std::size_t length = s ? std::strlen(s) : 0;
-  return length == d->length && (length == 0 || std::memcmp(d->begin(), s, length) == 0);
+  // Parsers compare short names (chunk, atom and frame IDs) against many literals: one
+  // pass that stops at the first byte that differs, without measuring the string first.
+  const unsigned length = d->length;
+  if(!s)
+    return length == 0;
+  const char *bytes = length ? d->begin() : nullptr;
+  for(unsigned i = 0; i < length; ++i) {
+    if(s[i] == '\0' || s[i] != bytes[i])
+      return false;
+  }
+  return s[length] == '\0';
 }
 
 bool ByteVector::operator!=(const char *s) const
@@ -362,9 +433,9 @@ ByteVector &ByteVector::append(const ByteVector &v)
     return append(copy);
   }
   detach();
-  Bytes &bytes = d->shared->bytes;
+  SharedBytes &bytes = *d->shared;
   bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
-  bytes.insert(bytes.end(), v.d->begin(), v.d->begin() + v.d->length);
+  bytes.append(v.d->begin(), v.d->begin() + v.d->length);
   d->length += v.d->length;
   return *this;
 }
@@ -381,7 +452,7 @@ ByteVector &ByteVector::resize(unsigned size, char padding)
   if(size == d->length)
     return *this;
   detach();
-  Bytes &bytes = d->shared->bytes;
+  SharedBytes &bytes = *d->shared;
   // Bytes behind the view in an unshared storage are dropped, so that every byte added
   // here has the padding value.
   bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
@@ -612,16 +683,16 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   // Second pass: copy the stretches between the occurrences and the replacements.
   ByteVector result;
-  Bytes &bytes = result.d->shared->bytes;
+  SharedBytes &bytes = *result.d->shared;
   bytes.reserve(static_cast<std::size_t>(newSize));
   const char *source = d->begin();
   unsigned copied = 0;
   for(int i = found; i >= 0; i = find(pattern, copied, 1)) {
-    bytes.insert(bytes.end(), source + copied, source + i);
-    bytes.insert(bytes.end(), with.d->begin(), with.d->begin() + withSize);
+    bytes.append(source + copied, source + i);
+    bytes.append(with.d->begin(), with.d->begin() + withSize);
     copied = static_cast<unsigned>(i) + patternSize;
   }
-  bytes.insert(bytes.end(), source + copied, source + d->length);
+  bytes.append(source + copied, source + d->length);
   result.d->length = static_cast<unsigned>(newSize);
   swap(result);
   return *this;

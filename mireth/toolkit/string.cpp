@@ -1,5 +1,6 @@
 #include "mireth/toolkit/string.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,17 +12,26 @@
 
 #include <utf8.h>
 
-#include "mireth/toolkit/refcounter.h"
 #include "mireth/toolkit/stringlist.h"
 
 namespace Mireth {
 
-class String::StringPrivate : public RefCounter
+// Shared by a string and its copies. The use count lives in the record itself, so
+// that a string costs one allocation for its record (and one for long texts); it is
+// atomic, since copies may be destroyed on different threads.
+class String::StringPrivate
 {
 public:
   StringPrivate() {}
   explicit StringPrivate(const std::wstring &s) : data(s) {}
   explicit StringPrivate(std::wstring &&s) : data(std::move(s)) {}
+
+  void ref() { uses.fetch_add(1, std::memory_order_relaxed); }
+  // True when that was the last use: the caller deletes the record.
+  bool deref() { return uses.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  int count() const { return uses.load(std::memory_order_acquire); }
+
+  std::atomic<int> uses { 1 };
 
   // One UTF-16 code unit per element.
   std::wstring data;

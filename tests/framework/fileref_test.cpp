@@ -198,6 +198,9 @@ const FormatCase formatCases[] = {
   {"trueaudio/mutagen.tta", true, "TrueAudio"},
   {"ape/current.ape", true, "APE"},
   {"ape/old.ape", true, "APE"},
+  {"riff/ffmpeg-s16-mono-info-id3.wav", true, "WAV"},
+  {"riff/sox-s16-mono.aifc", true, "AIFF"},
+  {"riff/ffmpeg-s16-stereo-id3.aiff", true, "AIFF"},
   {"mp4/aac-faststart.m4a", true, "MP4"},
   {"mp4/alac-moov-end.m4a", true, "MP4"},
   {"asf/wmav2.wma", true, "ASF"},
@@ -214,6 +217,8 @@ const FormatCase formatCases[] = {
 #include "mireth/mod/modfile.h"
 #include "mireth/ape/apefile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/riff/aiff/aifffile.h"
+#include "mireth/riff/wav/wavfile.h"
 #include "mireth/mpc/mpcfile.h"
 #include "mireth/trueaudio/trueaudiofile.h"
 #include "mireth/wavpack/wavpackfile.h"
@@ -241,6 +246,10 @@ std::string formatOf(const File *file)
     return "TrueAudio";
   if(dynamic_cast<const APE::File *>(file))
     return "APE";
+  if(dynamic_cast<const RIFF::WAV::File *>(file))
+    return "WAV";
+  if(dynamic_cast<const RIFF::AIFF::File *>(file))
+    return "AIFF";
   if(dynamic_cast<const MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<const ASF::File *>(file))

@@ -3,6 +3,7 @@
 #include "mireth/framework/bytevectorstream.h"
 
 #include "riff/riffbuilder.h"
+#include "support/failingstream.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ public:
   using RIFF::File::containerID;
   using RIFF::File::formType;
   using RIFF::File::removeChunk;
+  using RIFF::File::replaceChunks;
   using RIFF::File::riffSize;
   using RIFF::File::setChunkData;
 };
@@ -183,8 +185,23 @@ TEST(RIFFFile, EditsChunksInPlace)
      [](ChunkFile &f) { f.removeChunk(1); }, riff(fmt + data)},
     {"remove every chunk of a name", LE, riff(data + fmt + eleven + data),
      [](ChunkFile &f) { f.removeChunk(bytes("data")); }, riff(fmt + eleven)},
+    {"remove adjacent chunks of a name", BE,
+     container("FORM", "AIFF", chunk("ID3 ", "a", BE) + chunk("ID3 ", "bc", BE) + chunk("SSND", "x", BE), BE),
+     [](ChunkFile &f) { f.removeChunk(bytes("ID3 ")); },
+     container("FORM", "AIFF", chunk("SSND", "x", BE), BE)},
     {"remove the last chunk: the size covers the form type", LE, riff(fmt),
      [](ChunkFile &f) { f.removeChunk(0); }, riff("")},
+    {"replace chunks, growing", LE, riff(fmt + chunk("ID3 ", "ab") + data),
+     [](ChunkFile &f) {
+       f.replaceChunks({1}, {{bytes("ID3 "), bytes("longer tag")}, {bytes("LIST"), bytes("INFO")}});
+     },
+     riff(fmt + data + chunk("ID3 ", "longer tag") + chunk("LIST", "INFO"))},
+    {"replace chunks, shrinking", BE,
+     container("FORM", "AIFF", chunk("ID3 ", "a long old tag", BE) + chunk("SSND", "ab", BE), BE),
+     [](ChunkFile &f) { f.replaceChunks({0}, {{bytes("ID3 "), bytes("x")}}); },
+     container("FORM", "AIFF", chunk("SSND", "ab", BE) + chunk("ID3 ", "x", BE), BE)},
+    {"replace chunks: repeated and unknown indexes", LE, riff(fmt + eleven + data),
+     [](ChunkFile &f) { f.replaceChunks({2, 0, 2, 7}, {}); }, riff(eleven)},
     {"indexes out of range change nothing", LE, riff(fmt + data),
      [](ChunkFile &f) {
        f.setChunkData(2, bytes("x"));
@@ -204,5 +221,39 @@ TEST(RIFFFile, EditsChunksInPlace)
     ChunkFile reread(&again, order);
     EXPECT_EQ(chunksOf(f), chunksOf(reread));
     EXPECT_EQ(f.riffSize(), reread.riffSize());
+  }
+}
+
+// A failed write leaves the chunk list as it was; a growing replacement writes first,
+// so that a file that cannot grow is not changed at all.
+TEST(RIFFFile, StopsAtAFailedWrite)
+{
+  using Edit = std::function<void(ChunkFile &)>;
+  const std::string original =
+    riff(chunk("fmt ", "0123") + chunk("ID3 ", "ab") + chunk("data", "xy") + chunk("ID3 ", "c"));
+  const struct Case
+  {
+    const char *what;
+    Edit edit;
+  } cases[] = {
+    {"replace", [](ChunkFile &f) { f.setChunkData(1, bytes("longer")); }},
+    {"append", [](ChunkFile &f) { f.setChunkData(bytes("LIST"), bytes("INFO"), true); }},
+    {"remove", [](ChunkFile &f) { f.removeChunk(1); }},
+    {"remove chunks apart from each other", [](ChunkFile &f) { f.removeChunk(bytes("ID3 ")); }},
+    {"growing replacement",
+     [](ChunkFile &f) { f.replaceChunks({1}, {{bytes("ID3 "), bytes("a longer tag")}}); }},
+    {"shrinking replacement", [](ChunkFile &f) { f.replaceChunks({0, 1}, {{bytes("ID3 "), bytes("a")}}); }},
+  };
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingStream stream(bytes(original));
+    ChunkFile f(&stream, RIFF::File::LittleEndian);
+    const std::vector<ChunkInfo> before = chunksOf(f);
+    stream.arm(1, true);
+    c.edit(f);
+    EXPECT_TRUE(f.hasError());
+    EXPECT_EQ(str(*stream.data()), original);
+    EXPECT_EQ(chunksOf(f), before);
+    EXPECT_EQ(f.riffSize(), original.size() - 8);
   }
 }

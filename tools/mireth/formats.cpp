@@ -20,6 +20,10 @@ std::string formatName(File *file)
     return "TrueAudio";
   if(dynamic_cast<APE::File *>(file))
     return "APE";
+  if(dynamic_cast<RIFF::WAV::File *>(file))
+    return "WAV";
+  if(dynamic_cast<RIFF::AIFF::File *>(file))
+    return "AIFF";
   if(dynamic_cast<MP4::File *>(file))
     return "MP4";
   if(dynamic_cast<ASF::File *>(file))
@@ -52,6 +56,8 @@ bool stripTags(File *file)
     return mpeg->strip();
   if(auto mp4 = dynamic_cast<MP4::File *>(file))
     return mp4->strip();
+  if(auto wav = dynamic_cast<RIFF::WAV::File *>(file))
+    return wav->strip();
   // These strip in memory; the next save writes the result.
   if(auto mpc = dynamic_cast<MPC::File *>(file))
     return stripThenSave(mpc);
