@@ -8,14 +8,18 @@
 #include "mireth/ape/apefooter.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/framework/bytevectorstream.h"
+#include "mireth/framework/fileref.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/privateframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/xingheader.h"
 #include "mpeg/mpegbytes.h"
+#include "support/failingstream.h"
 #include "support/filesizelimit.h"
 #include "support/testfiles.h"
 
@@ -507,6 +511,11 @@ TEST(MpegFile, OtherFormatsAreInvalidAndNeverWritten)
     }
     EXPECT_EQ(file.contents(), contents);
   }
+
+  // FileRef then finds such a file by its content.
+  const TempFile misnamed = TempFile::fromBytes(readFile(dataPath("mp4/aac-faststart.m4a")), ".mp3");
+  const FileRef ref(misnamed.c_str());
+  EXPECT_TRUE(dynamic_cast<MP4::File *>(ref.file()));
 }
 
 TEST(MpegFile, ReadOnlyFileIsNotChanged)
@@ -540,6 +549,53 @@ TEST(MpegFile, FullDiskFailsTheSave)
   MPEG::File f(copy.c_str());
   EXPECT_TRUE(f.isValid());
   EXPECT_EQ(audioBytes(copy.path()), audio);
+}
+
+TEST(MpegFile, TagTooLargeForItsSizeFieldFailsTheSave)
+{
+  // Two frames of 2^27 bytes (sharing one buffer): each fits a frame, both together do
+  // not fit the 28-bit tag size. Nothing may be written.
+  const TempFile copy = TempFile::copyOf(dataPath("mpeg/lame-cbr.mp3"));
+  const std::string before = copy.contents();
+  {
+    MPEG::File f(copy.c_str());
+    const ByteVector half(1u << 27, 'x');
+    for(int i = 0; i < 2; ++i) {
+      auto *frame = new ID3v2::PrivateFrame();
+      frame->setOwner("o");
+      frame->setData(half);
+      f.ID3v2Tag(true)->addFrame(frame);
+    }
+    f.tag()->setTitle("changed");
+    EXPECT_FALSE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::v3, File::Duplicate));
+    EXPECT_FALSE(f.save());
+  }
+  EXPECT_TRUE(copy.contents() == before);
+}
+
+TEST(MpegFile, WriteErrorsFailTheSave)
+{
+  // Each write or seek of a save that rewrites all three tags fails in turn, once or
+  // from then on: the save says so every time.
+  const std::string bytes = readFile(dataPath("mpeg/mutagen-all.mp3"));
+  const auto saveFailingAt = [&](unsigned long failAt, bool sticky, unsigned long *count) {
+    FailingStream stream(toBytes(bytes));
+    MPEG::File f(&stream, nullptr, false);
+    f.tag()->setTitle(String(std::string(5000, 't')));
+    stream.arm(failAt, sticky);
+    const bool saved = f.save(MPEG::File::AllTags, MPEG::File::StripNone, ID3v2::v4,
+                              MPEG::File::DoNotDuplicate);
+    if(count)
+      *count = stream.count();
+    return saved;
+  };
+  unsigned long operations = 0;
+  ASSERT_TRUE(saveFailingAt(0, false, &operations));
+  ASSERT_GT(operations, 2u);
+  for(bool sticky : { false, true }) {
+    for(unsigned long n = 1; n <= operations; ++n)
+      EXPECT_FALSE(saveFailingAt(n, sticky, nullptr)) << n << (sticky ? " and later" : "");
+  }
 }
 
 TEST(MpegFile, SurvivesDamagedInput)
