@@ -19,6 +19,18 @@ unsigned long long u32(const ByteVector &v, unsigned long long at)
   return at + 4 <= v.size() ? v.toUInt(static_cast<unsigned>(at), false) : 0;
 }
 
+// Where a leading ID3v2 tag ends (0 without one): "ID3", version, flags (bit 4: a
+// footer of 10 bytes follows), a size of four 7-bit bytes.
+unsigned long long id3v2TagEnd(const ByteVector &file)
+{
+  if(file.size() < 10 || !file.startsWith("ID3"))
+    return 0;
+  unsigned long long size = 0;
+  for(unsigned i = 6; i < 10; ++i)
+    size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
+  return 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
+}
+
 // Appends the bytes [at, at + length) of file that exist.
 void take(ByteVector &out, const ByteVector &file, unsigned long long at, unsigned long long length)
 {
@@ -121,13 +133,7 @@ ByteVector flacAudioData(const ByteVector &file)
 {
   // An ID3v2 tag may come first; then "fLaC" and the metadata blocks, each with a
   // header byte (bit 7: the last block) and a 24-bit length.
-  unsigned long long offset = 0;
-  if(file.size() >= 10 && file.startsWith("ID3")) {
-    unsigned long long size = 0;
-    for(unsigned i = 6; i < 10; ++i)
-      size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
-    offset = 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
-  }
+  unsigned long long offset = id3v2TagEnd(file);
   if(offset + 4 > file.size() || !file.containsAt("fLaC", static_cast<unsigned>(offset)))
     return ByteVector();
   offset += 4;
@@ -267,16 +273,8 @@ namespace {
 
 ByteVector audioBetweenTags(const ByteVector &file, bool ape)
 {
-  unsigned long long start = 0;
+  const unsigned long long start = id3v2TagEnd(file);
   unsigned long long end = file.size();
-
-  // ID3v2: "ID3", version, flags (bit 4: a footer follows), synch-safe size.
-  if(file.startsWith("ID3") && file.size() >= 10) {
-    unsigned long long size = 0;
-    for(unsigned i = 6; i < 10; ++i)
-      size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
-    start = 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
-  }
   if(end >= start + 128 && file.containsAt("TAG", static_cast<unsigned>(end - 128)))
     end -= 128;
   // APE: a footer "APETAGEX" whose size counts the items and the footer, and a header
