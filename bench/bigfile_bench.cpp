@@ -35,6 +35,7 @@
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/riff/wav/wavfile.h"
 #include "mireth/toolkit/propertymap.h"
 
 #include "bench/benchsupport.h"
@@ -117,6 +118,10 @@ const std::vector<Format> &formats()
      [](IOStream *s) -> File * { return new Vorbis::File(s, true); },
      [](File *f, const ByteVector &jpeg) { static_cast<Vorbis::File *>(f)->tag()->addPicture(flacPicture(jpeg)); },
      [](File *f) { static_cast<Vorbis::File *>(f)->tag()->removeAllPictures(); }},
+    {"wav", "wav", {"riff/sox-s16-stereo-id3.wav", "riff/ffmpeg-s16-stereo-info.wav"},
+     [](IOStream *s) -> File * { return new RIFF::WAV::File(s, true); },
+     [](File *f, const ByteVector &jpeg) { static_cast<RIFF::WAV::File *>(f)->ID3v2Tag()->addFrame(id3Picture(jpeg)); },
+     [](File *f) { static_cast<RIFF::WAV::File *>(f)->ID3v2Tag()->removeFrames("APIC"); }},
   };
   return list;
 }
