@@ -74,17 +74,22 @@ bool FileTags::save(Mireth::File *file)
     removeID3v2 = false;
   }
 
-  const ID3v1::Tag *id3v1 = ID3v1Tag(false);
-  if(id3v1 && !id3v1->isEmpty())
-    layout.writeID3v1(file, id3v1->render());
-  else
-    layout.removeID3v1(file);
-
+  // The APE tag goes first: it is what can make the file grow, and when the room for
+  // it cannot be had (a full disk, a size limit) the save stops before the ID3v1 tag
+  // is touched, with the file as it was.
   const APE::Tag *ape = APETag(false);
   if(ape && !ape->isEmpty())
     layout.writeAPE(file, ape->render());
   else
     layout.removeAPE(file);
+  if(file->hasError())
+    return false;
+
+  const ID3v1::Tag *id3v1 = ID3v1Tag(false);
+  if(id3v1 && !id3v1->isEmpty())
+    layout.writeID3v1(file, id3v1->render());
+  else
+    layout.removeID3v1(file);
 
   return !file->hasError();
 }

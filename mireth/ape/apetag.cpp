@@ -345,7 +345,7 @@ void Tag::read()
 
   const long tagSize = d->footer.tagSize();
   const long fileLength = file->length();
-  if(tagSize <= static_cast<long>(Footer::size()) || tagSize > fileLength)
+  if(tagSize < static_cast<long>(Footer::size()) || tagSize > fileLength)
     return;
 
   // The items begin tagSize - 32 bytes before the footer, the header (when there is
@@ -364,6 +364,10 @@ void Tag::read()
     if(!found)
       d->footer.setHeaderPresent(false);
   }
+
+  // A tag of the footer alone holds no items.
+  if(tagSize == static_cast<long>(Footer::size()))
+    return;
 
   file->seek(itemsLocation);
   parse(file->readBlock(static_cast<unsigned long>(tagSize) - Footer::size()));

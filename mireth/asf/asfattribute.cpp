@@ -1,5 +1,6 @@
 #include "mireth/asf/asfattribute.h"
 
+#include "mireth/asf/asffile.h"
 #include "mireth/asf/asfutils_p.h"
 #include "mireth/toolkit/refcounter.h"
 
@@ -280,6 +281,32 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   if(ok)
     *ok = true;
   return name;
+}
+
+String ASF::Attribute::parse(ASF::File &file, int kind)
+{
+  // The fixed fields give the lengths of the name and the value that follow; the
+  // record is then parsed from its own bytes.
+  ByteVector record;
+  unsigned long long rest = 0;
+  if(kind == ExtendedContentDescription) {
+    record = file.readBlock(2);
+    if(record.size() == 2) {
+      const unsigned long fields = record.toUShort(0, false) + 4UL;
+      record.append(file.readBlock(fields));
+      if(record.size() == 2 + fields)
+        rest = record.toUShort(record.size() - 2, false);
+    }
+  }
+  else {
+    record = file.readBlock(12);
+    if(record.size() == 12)
+      rest = static_cast<unsigned long long>(record.toUShort(4, false)) + record.toUInt(8, false);
+  }
+  if(rest > 0)
+    record.append(file.readBlock(static_cast<unsigned long>(rest)));
+  unsigned offset = 0;
+  return parse(record, offset, kind);
 }
 
 ByteVector ASF::Attribute::render(const String &name, int kind) const

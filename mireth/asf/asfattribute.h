@@ -10,6 +10,8 @@
 namespace Mireth {
 namespace ASF {
 
+class File;
+
 // One typed attribute value with the stream number and language index that the
 // Metadata and Metadata Library objects attach to it. Copies share one record, and
 // setStream() and setLanguage() change that record in place for every copy.
@@ -82,6 +84,11 @@ public:
   // When the record does not fit in the bytes left, nothing is kept, offset moves to
   // the end of data and ok (when given) is set to false.
   String parse(const ByteVector &data, unsigned &offset, int kind, bool *ok = nullptr);
+
+  // Reads one record of form kind at the file's position, which then stands after the
+  // bytes read. Returns the attribute name; as above, a record cut short by the end of
+  // the file is not kept and gives an empty name.
+  String parse(ASF::File &file, int kind);
 
   // The record of form kind for this value under name. Empty when the record cannot
   // be written in that form: a name or value longer than its length field allows.

@@ -85,6 +85,15 @@ mireth_file *mireth_file_new_type(const char *filename, mireth_file_type type)
   case MIRETH_FILE_OGG_VORBIS:
     file = openAs<Vorbis::File>(filename);
     break;
+  case MIRETH_FILE_FLAC:
+    file = new FLAC::File(filename, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
+    break;
+  case MIRETH_FILE_OGG_FLAC:
+    file = openAs<Ogg::FLAC::File>(filename);
+    break;
+  case MIRETH_FILE_SPEEX:
+    file = openAs<Ogg::Speex::File>(filename);
+    break;
   case MIRETH_FILE_MPC:
     file = openAs<MPC::File>(filename);
     break;

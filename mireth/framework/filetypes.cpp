@@ -4,12 +4,15 @@
 #include "mireth/ape/apefile.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/flac/flacfile.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/mpc/mpcfile.h"
 #include "mireth/mpeg/mpegfile.h"
+#include "mireth/ogg/flac/oggflacfile.h"
 #include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/speex/speexfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/riff/aiff/aifffile.h"
 #include "mireth/riff/wav/wavfile.h"
@@ -62,6 +65,17 @@ ContentRow probeWithFactory()
   return ContentRow{&T::isSupported, &openStreamWithFactory<T>};
 }
 
+// .oga holds Ogg FLAC or Ogg Vorbis. Only create() uses the extension: it tries Ogg
+// FLAC first and takes Vorbis when that does not parse (valid or not).
+File *openOga(const char *fileName, bool readProperties, AudioProperties::ReadStyle style)
+{
+  File *file = new Ogg::FLAC::File(fileName, readProperties, style);
+  if(file->isValid())
+    return file;
+  delete file;
+  return new Vorbis::File(fileName, readProperties, style);
+}
+
 template <class T>
 ExtensionRow row(const char *extension)
 {
@@ -81,8 +95,11 @@ const std::vector<ExtensionRow> &extensionTable()
   static const std::vector<ExtensionRow> table = {
     rowWithFactory<MPEG::File>("MP3"),
     row<Vorbis::File>("OGG"),
+    rowWithFactory<FLAC::File>("FLAC"),
+    ExtensionRow{"OGA", nullptr, &openOga},
     row<MPC::File>("MPC"),
     row<WavPack::File>("WV"),
+    row<Ogg::Speex::File>("SPX"),
     row<Ogg::Opus::File>("OPUS"),
     rowWithFactory<TrueAudio::File>("TTA"),
     row<MP4::File>("M4A"),
@@ -116,8 +133,11 @@ const std::vector<ContentRow> &contentTable()
   static const std::vector<ContentRow> table = {
     probeWithFactory<MPEG::File>(),
     probe<Vorbis::File>(),
+    probe<Ogg::FLAC::File>(),
+    probeWithFactory<FLAC::File>(),
     probe<MPC::File>(),
     probe<WavPack::File>(),
+    probe<Ogg::Speex::File>(),
     probe<Ogg::Opus::File>(),
     probeWithFactory<TrueAudio::File>(),
     probe<MP4::File>(),

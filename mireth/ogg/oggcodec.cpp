@@ -13,7 +13,7 @@ namespace Codec {
 XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix)
 {
   const ByteVector packet = file->packet(index);
-  if(!packet.startsWith(prefix))
+  if(!prefix.isEmpty() && !packet.startsWith(prefix))
     return nullptr;
   return new XiphComment(packet.mid(prefix.size()));
 }

@@ -21,8 +21,8 @@ class XiphComment;
 
 namespace Codec {
 
-// The comment in packet `index` behind `prefix`; null when the packet does not begin
-// with the prefix.
+// The comment in packet `index` behind `prefix` (which may be empty, as for Speex);
+// null when the packet does not begin with the prefix.
 XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix);
 
 // Sets packet `index` to prefix + the rendered comment (with the framing byte when

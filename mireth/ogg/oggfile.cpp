@@ -452,7 +452,8 @@ bool File::readPages(unsigned int i)
 
 bool File::writePacket(unsigned int i, const ByteVector &packet)
 {
-  if(!readPages(i))
+  // A packet that reading would refuse is not written: the file would lose it.
+  if(packet.size() > MaxPacketSize || !readPages(i))
     return false;
 
   const int index = static_cast<int>(i);

@@ -43,7 +43,8 @@ public:
   const PageHeader *lastPageHeader();
 
   // Writes the packets given to setPacket(). Returns false when the file is read-only,
-  // when a packet could not be written, or when the stream reported a write error.
+  // when a packet could not be written (also one larger than maxPacketSize(), which
+  // could not be read back), or when the stream reported a write error.
   bool save() override;
 
   // The largest packet that is assembled from pages: a bound on what a damaged stream

@@ -77,6 +77,8 @@ TEST(APETag, ReadsDamagedTags)
       apeBlock(static_cast<unsigned>(title.size() + 32), 1, apeHasHeader), { "TITLE" }, false },
     { "tag size larger than the file", apeTag({ title }, true, -1, 100000), {}, true },
     { "tag size of the footer alone", apeTag({}, false, 1, 32), {}, false },
+    { "footer alone with a header flag but no header", std::string(40, 'x') +
+      apeBlock(32, 0, apeHasHeader), {}, false },
     { "no items", apeTag({ title }, true, 0), {}, true },
     { "footer cut short", apeTag({ title }).substr(0, 20), {}, false },
   };
@@ -123,6 +125,17 @@ TEST(APETag, LocationCheck)
     EXPECT_EQ(location, c.location);
     EXPECT_EQ(found != nullptr, c.location >= 0);
     EXPECT_EQ(size, c.location >= 0 ? tagLength : 0);
+  }
+
+  // An empty tag whose footer claims a header that is not there is the footer alone:
+  // taking the header as present would put 32 bytes of audio into the tag.
+  {
+    MemoryFile file(bytes(std::string(100, 'x') + apeBlock(32, 0, apeHasHeader)));
+    long location = -1, size = 0;
+    std::unique_ptr<APE::Tag> found(APE::findTag(&file, -1, 0, location, size));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(location, 100);
+    EXPECT_EQ(size, 32);
   }
 
   // Before an ID3v1 tag.

@@ -1,6 +1,8 @@
 #include "mireth/asf/asfattribute.h"
 
 #include "asf/asfbuilders.h"
+#include "mireth/asf/asffile.h"
+#include "mireth/framework/bytevectorstream.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,18 @@ TEST(AsfAttribute, ConsumesExactlyTheDeclaredValueLength)
     EXPECT_EQ(b.parse(data, offset, c.kind), "Next");
     EXPECT_EQ(b.toString(), "after");
     EXPECT_EQ(offset, data.size());
+
+    // The same records read at the position of a file.
+    ByteVectorStream stream(data);
+    ASF::File file(&stream);
+    file.seek(0);
+    ASF::Attribute fromFile;
+    EXPECT_EQ(fromFile.parse(file, c.kind), "A");
+    EXPECT_EQ(fromFile.toULongLong(), c.expected);
+    EXPECT_EQ(file.tell(), static_cast<long>(first.size()));
+    EXPECT_EQ(fromFile.parse(file, c.kind), "Next");
+    EXPECT_EQ(fromFile.toString(), "after");
+    EXPECT_EQ(fromFile.parse(file, c.kind), "");
   }
 }
 

@@ -143,6 +143,9 @@ int main(int argc, char **argv)
   test_open_and_edit(data_dir, "mpeg/lame-cbr.mp3", ".mp3", MIRETH_FILE_MPEG);
   test_open_and_edit(data_dir, "mp4/aac-faststart.m4a", ".m4a", MIRETH_FILE_MP4);
   test_open_and_edit(data_dir, "mpc/mpcenc.mpc", ".mpc", MIRETH_FILE_MPC);
+  test_open_and_edit(data_dir, "flac/flac-tagged.flac", ".flac", MIRETH_FILE_FLAC);
+  test_open_and_edit(data_dir, "flac/ogg-flac.oga", ".oga", MIRETH_FILE_OGG_FLAC);
+  test_open_and_edit(data_dir, "speex/speexenc.spx", ".spx", MIRETH_FILE_SPEEX);
   test_open_and_edit(data_dir, "wavpack/lossless.wv", ".wv", MIRETH_FILE_WAVPACK);
   test_open_and_edit(data_dir, "trueaudio/ffmpeg.tta", ".tta", MIRETH_FILE_TRUEAUDIO);
   test_open_and_edit(data_dir, "asf/wmav2.wma", ".wma", MIRETH_FILE_ASF);

@@ -192,6 +192,10 @@ const FormatCase formatCases[] = {
   {"mpeg/ffmpeg.mp3", true, "MPEG"},
   {"ogg/vorbis-oggenc.ogg", true, "Vorbis"},
   {"ogg/opus-mutagen.opus", true, "Opus"},
+  {"flac/flac-tagged.flac", true, "FLAC"},
+  {"flac/id3v2.flac", true, "FLAC"},
+  {"flac/ogg-flac.oga", true, "OggFLAC"},
+  {"speex/speexenc.spx", true, "Speex"},
   {"mpc/mpcenc.mpc", true, "MPC"},
   {"mpc/sv7.mpc", true, "MPC"},
   {"wavpack/lossless.wv", true, "WavPack"},
@@ -216,7 +220,10 @@ const FormatCase formatCases[] = {
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/ape/apefile.h"
+#include "mireth/flac/flacfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/ogg/flac/oggflacfile.h"
+#include "mireth/ogg/speex/speexfile.h"
 #include "mireth/riff/aiff/aifffile.h"
 #include "mireth/riff/wav/wavfile.h"
 #include "mireth/mpc/mpcfile.h"
@@ -238,6 +245,12 @@ std::string formatOf(const File *file)
     return "Vorbis";
   if(dynamic_cast<const Ogg::Opus::File *>(file))
     return "Opus";
+  if(dynamic_cast<const Ogg::Speex::File *>(file))
+    return "Speex";
+  if(dynamic_cast<const Ogg::FLAC::File *>(file))
+    return "OggFLAC";
+  if(dynamic_cast<const FLAC::File *>(file))
+    return "FLAC";
   if(dynamic_cast<const MPC::File *>(file))
     return "MPC";
   if(dynamic_cast<const WavPack::File *>(file))
@@ -306,4 +319,19 @@ TEST(FileRef, ExtensionIsCaseInsensitive)
     EXPECT_EQ("MP4", formatOf(created.get()));
   }
   std::remove(mixed.c_str());
+}
+
+TEST(FileRef, OgaIsOggFlacOrVorbis)
+{
+  // create() opens .oga by its extension: Ogg FLAC first, else Vorbis.
+  TempFile vorbis = TempFile::fromBytes(MirethTest::readFile(MirethTest::dataPath("ogg/vorbis-oggenc.ogg")), ".oga");
+  std::unique_ptr<File> created(FileRef::create(vorbis.c_str()));
+  EXPECT_EQ("Vorbis", formatOf(created.get()));
+  TempFile flac = TempFile::copyOf(MirethTest::dataPath("flac/ogg-flac.oga"));
+  created.reset(FileRef::create(flac.c_str()));
+  EXPECT_EQ("OggFLAC", formatOf(created.get()));
+
+  // A FileRef by name finds .oga files by their content.
+  EXPECT_EQ("Vorbis", formatOf(FileRef(vorbis.c_str()).file()));
+  EXPECT_EQ("OggFLAC", formatOf(FileRef(flac.c_str()).file()));
 }

@@ -8,14 +8,17 @@
 #include "mireth/ape/apefooter.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/framework/bytevectorstream.h"
+#include "mireth/framework/fileref.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/xingheader.h"
 #include "mpeg/mpegbytes.h"
+#include "support/failingstream.h"
 #include "support/filesizelimit.h"
 #include "support/testfiles.h"
 
@@ -507,6 +510,11 @@ TEST(MpegFile, OtherFormatsAreInvalidAndNeverWritten)
     }
     EXPECT_EQ(file.contents(), contents);
   }
+
+  // FileRef then finds such a file by its content.
+  const TempFile misnamed = TempFile::fromBytes(readFile(dataPath("mp4/aac-faststart.m4a")), ".mp3");
+  const FileRef ref(misnamed.c_str());
+  EXPECT_TRUE(dynamic_cast<MP4::File *>(ref.file()));
 }
 
 TEST(MpegFile, ReadOnlyFileIsNotChanged)
@@ -540,6 +548,31 @@ TEST(MpegFile, FullDiskFailsTheSave)
   MPEG::File f(copy.c_str());
   EXPECT_TRUE(f.isValid());
   EXPECT_EQ(audioBytes(copy.path()), audio);
+}
+
+TEST(MpegFile, WriteErrorsFailTheSave)
+{
+  // Each write or seek of a save that rewrites all three tags fails in turn, once or
+  // from then on: the save says so every time.
+  const std::string bytes = readFile(dataPath("mpeg/mutagen-all.mp3"));
+  const auto saveFailingAt = [&](unsigned long failAt, bool sticky, unsigned long *count) {
+    FailingStream stream(toBytes(bytes));
+    MPEG::File f(&stream, nullptr, false);
+    f.tag()->setTitle(String(std::string(5000, 't')));
+    stream.arm(failAt, sticky);
+    const bool saved = f.save(MPEG::File::AllTags, MPEG::File::StripNone, ID3v2::v4,
+                              MPEG::File::DoNotDuplicate);
+    if(count)
+      *count = stream.count();
+    return saved;
+  };
+  unsigned long operations = 0;
+  ASSERT_TRUE(saveFailingAt(0, false, &operations));
+  ASSERT_GT(operations, 2u);
+  for(bool sticky : { false, true }) {
+    for(unsigned long n = 1; n <= operations; ++n)
+      EXPECT_FALSE(saveFailingAt(n, sticky, nullptr)) << n << (sticky ? " and later" : "");
+  }
 }
 
 TEST(MpegFile, SurvivesDamagedInput)

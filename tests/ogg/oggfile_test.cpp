@@ -1,5 +1,6 @@
 #include "mireth/ogg/oggfile.h"
 
+#include "mireth/framework/filestream.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "ogg/oggtestpages.h"
 #include "support/testfiles.h"
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Mireth;
 using namespace OggTest;
@@ -420,21 +419,15 @@ TEST(OggFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
   MirethTest::TempFile temp = MirethTest::TempFile::fromBytes(
     std::string(s.bytes.data(), s.bytes.size()), ".ogg");
 
-  class NamedFile : public Ogg::File
   {
-  public:
-    explicit NamedFile(const char *name) : Ogg::File(name) {}
-    Tag *tag() const override { return nullptr; }
-    AudioProperties *audioProperties() const override { return nullptr; }
-  };
-
-  chmod(temp.c_str(), 0444);
-  if(access(temp.c_str(), W_OK) != 0) {  // root may write anyway
-    NamedFile file(temp.c_str());
+    // Opened read-only (a chmod would not stop root, who runs the suite in CI).
+    FileStream readOnly(temp.c_str(), true);
+    PacketFile file(&readOnly);
     ASSERT_TRUE(file.readOnly());
     file.setPacket(1, makePacket(70000, 'x'));
     EXPECT_FALSE(file.save());
   }
+  EXPECT_EQ(std::string(s.bytes.data(), s.bytes.size()), temp.contents());
 
   // A stream whose writes fail.
   class FailingStream : public ByteVectorStream
@@ -450,4 +443,12 @@ TEST(OggFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
   PacketFile file(&stream);
   file.setPacket(1, makePacket(70000, 'x'));
   EXPECT_FALSE(file.save());
+
+  // A packet larger than reading accepts is refused, and the file stays as it was.
+  ByteVectorStream tooLarge(s.bytes);
+  PacketFile large(&tooLarge);
+  const std::string huge(Ogg::File::maxPacketSize() + 1, 'x');
+  large.setPacket(1, ByteVector(huge.data(), static_cast<unsigned>(huge.size())));
+  EXPECT_FALSE(large.save());
+  EXPECT_EQ(s.bytes, *tooLarge.data());
 }

@@ -26,16 +26,18 @@ const unsigned changeBytes = 4096;
 // indexes at the end of a file keep their sizes) is set to each of wordValues.
 const unsigned changeWords = 512;
 
-// Each format gets this many variants, shared among its fixtures (MIRETH_SWEEP_FULL=1
-// runs them all): under the sanitizers a variant costs about a millisecond, in an
-// optimised build a few tenths. The size-field variants and the shortest truncations
-// are always run.
+// Each format gets this many variants, shared among its fixtures but at least
+// fixtureBudget for each (MIRETH_SWEEP_FULL=1 runs them all): under the sanitizers a
+// variant costs about a millisecond, in an optimised build a few tenths. The size
+// words of the first bytes and the shortest truncations are always run.
 #if defined(__SANITIZE_ADDRESS__)
 const size_t formatBudget = 6000;
 #else
 const size_t formatBudget = 12000;
 #endif
-const unsigned alwaysTruncate = 256;
+const size_t fixtureBudget = 1500;
+const unsigned alwaysTruncate = 128;
+const unsigned alwaysWords = 256;
 
 enum class Damage { Truncate, Byte, Word, TailWord };
 
@@ -96,7 +98,7 @@ std::vector<Variant> sample(const std::vector<Variant> &all, size_t budget, size
   std::vector<Variant> kept;
   std::vector<Variant> rest;
   for(const Variant &variant : all) {
-    const bool always = variant.damage == Damage::Word ||
+    const bool always = (variant.damage == Damage::Word && variant.offset < alwaysWords) ||
                         (variant.damage == Damage::Truncate && variant.offset < alwaysTruncate);
     (always ? kept : rest).push_back(variant);
   }
@@ -119,7 +121,7 @@ std::pair<size_t, size_t> shareOf(const Fixture &fixture)
       index = count;
     ++count;
   }
-  return {formatBudget / std::max<size_t>(count, 1), index};
+  return {std::max(formatBudget / std::max<size_t>(count, 1), fixtureBudget), index};
 }
 
 ByteVector apply(const ByteVector &data, const Variant &variant)

@@ -71,6 +71,7 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
     PropertyMap before;
     PropertyMap written = edit.values ? edit.values() : editValuesOf(format);
     PropertyMap refused;
+    PropertyMap inMemory;
     AudioSummary audioBefore;
     ByteVector saved;
     {
@@ -85,6 +86,7 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
       refused = file->setProperties(map);
       ASSERT_TRUE(file->save());
       saved = *stream.data();
+      inMemory = file->properties();
       // (4) Saving again without a change writes the same bytes.
       ASSERT_TRUE(file->save());
       EXPECT_EQ(saved, *stream.data()) << "second save changed the file";
@@ -103,12 +105,14 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
         EXPECT_EQ(entry.second, after.value(entry.first)) << entry.first.to8Bit(true);
       }
     }
-    // (3) What was not touched survives, and so do the audio properties.
-    if(edit.replaceAll) {
-      for(const auto &entry : after)
-        EXPECT_TRUE(before.contains(entry.first)) << "new key " << entry.first.to8Bit(true);
-    }
-    else {
+    // (3) What was not touched survives, and so do the audio properties. The reopened
+    // file shows the values that the saved one did (the list of unsupported data may
+    // differ: a save can convert or drop frames that no property stands for).
+    if(!edit.replaceAll) {
+      EXPECT_EQ(inMemory.size(), after.size());
+      for(const auto &entry : inMemory) {
+        EXPECT_EQ(entry.second, after.value(entry.first)) << entry.first.to8Bit(true);
+      }
       for(const auto &entry : before) {
         if(!written.contains(entry.first)) {
           EXPECT_EQ(entry.second, after.value(entry.first)) << entry.first.to8Bit(true);

@@ -27,7 +27,7 @@ Mireth::ByteVector s3mAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector itAudioData(const Mireth::ByteVector &file);
 Mireth::ByteVector xmAudioData(const Mireth::ByteVector &file);
 
-// Monkey's Audio, Musepack, WavPack: the bytes between a leading ID3v2 tag and the tags
+// MPEG, Monkey's Audio, Musepack, WavPack: the bytes between a leading ID3v2 tag and the tags
 // at the end, an ID3v1 tag and an APE tag before it.
 Mireth::ByteVector endTaggedAudioData(const Mireth::ByteVector &file);
 

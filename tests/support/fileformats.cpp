@@ -1,15 +1,31 @@
 #include "support/fileformats.h"
 
+#include "mireth/ape/apefile.h"
+#include "mireth/ape/apeproperties.h"
+#include "mireth/ape/apetag.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/flac/flacpicture.h"
 #include "mireth/framework/iostream.h"
+#include "mireth/id3/v1/id3v1tag.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/id3/v2/id3v2header.h"
+#include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/it/itfile.h"
 #include "mireth/mod/modfile.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mpc/mpcfile.h"
+#include "mireth/mpc/mpcproperties.h"
+#include "mireth/mpeg/mpegfile.h"
+#include "mireth/mpeg/mpegproperties.h"
+#include "mireth/mpeg/xingheader.h"
 #include "mireth/ogg/opus/opusfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
 #include "mireth/s3m/s3mfile.h"
+#include "mireth/trueaudio/trueaudiofile.h"
+#include "mireth/trueaudio/trueaudioproperties.h"
+#include "mireth/wavpack/wavpackfile.h"
+#include "mireth/wavpack/wavpackproperties.h"
 #include "mireth/xm/xmfile.h"
 #include "support/audiodata.h"
 
@@ -45,6 +61,13 @@ FileRef openAccurate(IOStream *stream)
   return FileRef(new T(stream, true, AudioProperties::Accurate));
 }
 
+// The classes that read ID3v2 tags take the frame factory first.
+template <class T>
+FileRef openWithFactory(IOStream *stream)
+{
+  return FileRef(new T(stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Accurate));
+}
+
 FileRef openByContent(IOStream *stream)
 {
   return FileRef(stream, true, AudioProperties::Accurate);
@@ -56,6 +79,105 @@ void whenOf(File *file)
 {
   if(auto *typed = dynamic_cast<T *>(file))
     read(typed);
+}
+
+// The tag formats that several file classes carry.
+
+void readID3v2Tag(const ID3v2::Tag *tag)
+{
+  if(!tag)
+    return;
+  if(const ID3v2::Header *header = tag->header())
+    useAll(header->majorVersion(), header->revisionNumber(), header->tagSize());
+  for(const ID3v2::Frame *frame : tag->frameList()) {
+    use(frame->frameID());
+    use(frame->toString());
+    for(const auto &entry : frame->asProperties()) {
+      use(entry.first);
+      for(const String &value : entry.second)
+        use(value);
+    }
+    use(frame->render());
+  }
+}
+
+void readID3v1Tag(const ID3v1::Tag *tag)
+{
+  if(tag) {
+    useAll(tag->genreNumber());
+    use(tag->render());
+  }
+}
+
+void readAPETag(const APE::Tag *tag)
+{
+  if(!tag)
+    return;
+  for(const auto &entry : tag->itemListMap()) {
+    const APE::Item &item = entry.second;
+    use(entry.first);
+    use(item.key());
+    useAll(item.type(), item.isReadOnly(), item.isEmpty(), item.size());
+    use(item.binaryData());
+    use(item.value());
+    for(const String &value : item.values())
+      use(value);
+    use(item.toString());
+    use(item.render());
+  }
+  use(tag->render());
+}
+
+void readMPEG(MPEG::File *file)
+{
+  useAll(file->hasID3v2Tag(), file->hasAPETag(), file->hasID3v1Tag(), file->firstFrameOffset(),
+         file->lastFrameOffset());
+  readID3v2Tag(file->ID3v2Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const MPEG::Properties *p = file->audioProperties()) {
+    useAll(p->version(), p->layer(), p->protectionEnabled(), p->channelMode(),
+           p->isCopyrighted(), p->isOriginal());
+    if(const MPEG::XingHeader *xing = p->xingHeader())
+      useAll(xing->isValid(), xing->totalFrames(), xing->totalSize(), xing->type());
+  }
+}
+
+void readAPE(APE::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const APE::Properties *p = file->audioProperties())
+    useAll(p->version(), p->bitsPerSample(), p->sampleFrames());
+}
+
+void readMPC(MPC::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const MPC::Properties *p = file->audioProperties())
+    useAll(p->mpcVersion(), p->totalFrames(), p->sampleFrames(), p->trackGain(),
+           p->trackPeak(), p->albumGain(), p->albumPeak());
+}
+
+void readWavPack(WavPack::File *file)
+{
+  useAll(file->hasAPETag(), file->hasID3v1Tag());
+  readAPETag(file->APETag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const WavPack::Properties *p = file->audioProperties())
+    useAll(p->version(), p->bitsPerSample(), p->isLossless(), p->sampleFrames());
+}
+
+void readTrueAudio(TrueAudio::File *file)
+{
+  useAll(file->hasID3v2Tag(), file->hasID3v1Tag());
+  readID3v2Tag(file->ID3v2Tag());
+  readID3v1Tag(file->ID3v1Tag());
+  if(const TrueAudio::Properties *p = file->audioProperties())
+    useAll(p->bitsPerSample(), p->sampleFrames(), p->ttaVersion());
 }
 
 void readMP4(MP4::File *file)
@@ -228,6 +350,8 @@ PropertyMap editValuesOf(const FileFormat &format)
 const std::vector<FileFormat> &fileFormats()
 {
   static const std::vector<FileFormat> formats = {
+    {"mpeg", {".mp3", ".mp2"}, &openWithFactory<MPEG::File>, &whenOf<MPEG::File, readMPEG>,
+     &endTaggedAudioData},
     {"mp4", {".m4a", ".m4b", ".m4p", ".m4r", ".m4v", ".mp4", ".3g2"}, &openAccurate<MP4::File>,
      &whenOf<MP4::File, readMP4>, &mp4AudioData},
     {"asf", {".wma", ".asf"}, &openAccurate<ASF::File>, &whenOf<ASF::File, readASF>,
@@ -244,6 +368,14 @@ const std::vector<FileFormat> &fileFormats()
      &moduleValues},
     {"xm", {".xm"}, &openAccurate<XM::File>, &whenOf<XM::File, readXM>, &xmAudioData,
      &moduleValues},
+    {"ape", {".ape"}, &openAccurate<APE::File>, &whenOf<APE::File, readAPE>,
+     &endTaggedAudioData},
+    {"mpc", {".mpc", ".mp+", ".mpp"}, &openAccurate<MPC::File>, &whenOf<MPC::File, readMPC>,
+     &endTaggedAudioData},
+    {"wavpack", {".wv"}, &openAccurate<WavPack::File>, &whenOf<WavPack::File, readWavPack>,
+     &endTaggedAudioData},
+    {"trueaudio", {".tta"}, &openWithFactory<TrueAudio::File>,
+     &whenOf<TrueAudio::File, readTrueAudio>, &id3TaggedAudioData},
     {"fileref", {}, &openByContent, nullptr, nullptr},
   };
   return formats;

@@ -12,6 +12,12 @@ std::string formatName(File *file)
     return "Vorbis";
   if(dynamic_cast<Ogg::Opus::File *>(file))
     return "Opus";
+  if(dynamic_cast<Ogg::Speex::File *>(file))
+    return "Speex";
+  if(dynamic_cast<Ogg::FLAC::File *>(file))
+    return "OggFLAC";
+  if(dynamic_cast<FLAC::File *>(file))
+    return "FLAC";
   if(dynamic_cast<MPC::File *>(file))
     return "MPC";
   if(dynamic_cast<WavPack::File *>(file))
@@ -59,6 +65,10 @@ bool stripTags(File *file)
   if(auto wav = dynamic_cast<RIFF::WAV::File *>(file))
     return wav->strip();
   // These strip in memory; the next save writes the result.
+  if(auto flac = dynamic_cast<FLAC::File *>(file)) {
+    flac->removePictures();
+    return stripThenSave(flac);
+  }
   if(auto mpc = dynamic_cast<MPC::File *>(file))
     return stripThenSave(mpc);
   if(auto wavpack = dynamic_cast<WavPack::File *>(file))

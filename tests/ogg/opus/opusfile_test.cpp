@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace Mireth;
 using namespace OggTest;
 
@@ -113,6 +115,7 @@ TEST(OpusFile, MeasuresLengthFromGranulePositionsLessPreSkip)
     {opusIdentification(1, 312, 8000), 312, 0},
     {opusIdentification(1, 312, 8000), -1, 0},
     {opusIdentification(1, 0, 0), 48, 1},
+    {opusIdentification(2, 312, 44100), 0x7FFFFFFFFFFFFFFFLL, INT_MAX},
     // Shorter than the 19 bytes of an identification header: nothing is read from it.
     {opusIdentification(2, 312, 44100).mid(0, 18), 480312, 0},
   };

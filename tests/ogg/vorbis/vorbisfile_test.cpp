@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace Mireth;
 using namespace OggTest;
 
@@ -147,6 +149,9 @@ TEST(VorbisFile, MeasuresLengthAndBitrateFromGranulePositions)
     {-1, 0, 128},          // no usable length: the nominal bit rate
     {0, 0, 128},
     {882000, 20000, 64},
+    // A granule position at the top of its 64-bit range: the length is clamped, and
+    // the bit rate computed from it is 0, so the nominal one is used.
+    {0x7FFFFFFFFFFFFFFFLL, INT_MAX, 128},
   };
   for(const Case &c : cases) {
     ByteVectorStream stream(codecStream(headers, c.lastGranule, 160000));
