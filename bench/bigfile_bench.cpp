@@ -25,11 +25,8 @@
 #include "mireth/framework/file.h"
 #include "mireth/framework/fileref.h"
 #include "mireth/framework/tag.h"
-#include "mireth/flac/flacpicture.h"
-#if __has_include("mireth/flac/flacfile.h")
 #include "mireth/flac/flacfile.h"
-#define MIRETH_BENCH_HAS_FLAC 1
-#endif
+#include "mireth/flac/flacpicture.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mp4/mp4coverart.h"
@@ -110,12 +107,10 @@ const std::vector<Format> &formats()
      [](IOStream *s) -> File * { return new MPEG::File(s, nullptr, true); },
      [](File *f, const ByteVector &jpeg) { static_cast<MPEG::File *>(f)->ID3v2Tag(true)->addFrame(id3Picture(jpeg)); },
      [](File *f) { static_cast<MPEG::File *>(f)->ID3v2Tag(true)->removeFrames("APIC"); }},
-#ifdef MIRETH_BENCH_HAS_FLAC
     {"flac", "flac", {"flac/metaflac.flac", "flac/flac-tagged.flac", "flac/mutagen.flac"},
      [](IOStream *s) -> File * { return new FLAC::File(s, true); },
      [](File *f, const ByteVector &jpeg) { static_cast<FLAC::File *>(f)->addPicture(flacPicture(jpeg)); },
      [](File *f) { static_cast<FLAC::File *>(f)->removePictures(); }},
-#endif
     {"m4a", "m4a", {"mp4/aac-faststart.m4a"},
      [](IOStream *s) -> File * { return new MP4::File(s, true); },
      [](File *f, const ByteVector &jpeg) {
