@@ -4,7 +4,8 @@
 // Conversions of computed values (lengths, bit rates) to int. Converting a double that
 // lies outside the range of int is undefined behaviour, and file headers can make any
 // of these computations produce huge, infinite or NaN values, so every such conversion
-// goes through these helpers: the result is clamped to [0, INT_MAX], and NaN gives 0.
+// goes through these helpers: the result is clamped to [0, INT_MAX], and NaN and the
+// infinities (a division by a zero length or rate) give 0.
 
 #include <climits>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace Numeric {
 // The integer part of value (truncated towards zero), clamped to [0, INT_MAX].
 inline int truncToInt(double value)
 {
-  if(!(value > 0.0))               // also catches NaN
+  if(!(value > 0.0) || std::isinf(value))   // also catches NaN
     return 0;
   if(value >= static_cast<double>(INT_MAX))
     return INT_MAX;

@@ -13,6 +13,7 @@
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/privateframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mp4/mp4file.h"
@@ -548,6 +549,28 @@ TEST(MpegFile, FullDiskFailsTheSave)
   MPEG::File f(copy.c_str());
   EXPECT_TRUE(f.isValid());
   EXPECT_EQ(audioBytes(copy.path()), audio);
+}
+
+TEST(MpegFile, TagTooLargeForItsSizeFieldFailsTheSave)
+{
+  // Two frames of 2^27 bytes (sharing one buffer): each fits a frame, both together do
+  // not fit the 28-bit tag size. Nothing may be written.
+  const TempFile copy = TempFile::copyOf(dataPath("mpeg/lame-cbr.mp3"));
+  const std::string before = copy.contents();
+  {
+    MPEG::File f(copy.c_str());
+    const ByteVector half(1u << 27, 'x');
+    for(int i = 0; i < 2; ++i) {
+      auto *frame = new ID3v2::PrivateFrame();
+      frame->setOwner("o");
+      frame->setData(half);
+      f.ID3v2Tag(true)->addFrame(frame);
+    }
+    f.tag()->setTitle("changed");
+    EXPECT_FALSE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::v3, File::Duplicate));
+    EXPECT_FALSE(f.save());
+  }
+  EXPECT_TRUE(copy.contents() == before);
 }
 
 TEST(MpegFile, WriteErrorsFailTheSave)

@@ -361,15 +361,17 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
     return;
 
   // TYER (now TDRC) holds the year, TDAT the day and month (DDMM), TIME the time of
-  // day (HHMM); 2.4 has them all in TDRC: YYYY-MM-DDTHH:MM.
+  // day (HHMM); 2.4 has them all in TDRC: YYYY-MM-DDTHH:MM. 2.2 has the same frames as
+  // TYE, TDA and TIM; TDA and TIM keep their IDs and would be lost on writing.
+  const bool v22 = tag->header()->majorVersion() <= 2;
   auto *recordingTime = dynamic_cast<TextIdentificationFrame *>(singleFrame(tag, "TDRC"));
-  const Frame *dateFrame = singleFrame(tag, "TDAT");
+  const Frame *dateFrame = singleFrame(tag, v22 ? "TDA" : "TDAT");
   if(recordingTime && dateFrame && recordingTime->fieldList().size() == 1 &&
      recordingTime->toString().size() == 4) {
     const String date = unknownFrameText(dateFrame);
     if(date.size() == 4) {
       String text = recordingTime->toString() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
-      const String time = unknownFrameText(singleFrame(tag, "TIME"));
+      const String time = unknownFrameText(singleFrame(tag, v22 ? "TIM" : "TIME"));
       if(time.size() == 4)
         text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
       recordingTime->setText(text);

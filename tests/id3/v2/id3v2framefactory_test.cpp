@@ -413,6 +413,11 @@ TEST(ID3v2FrameFactory, FoldsDateAndTimeInto24RecordingTime)
   // A 2.4 tag keeps what it says.
   const ID3v2Test::ReadTag t(tag(4, textFrame(4, "TDRC", "2004") + textFrame(4, "TDAT", "0312")));
   EXPECT_EQ(String("2004"), t->frameList("TDRC").front()->toString());
+
+  // 2.2 has the same frames under three-character IDs.
+  const ID3v2Test::ReadTag v22(
+    tag(2, textFrame(2, "TYE", "2004") + textFrame(2, "TDA", "0312") + textFrame(2, "TIM", "1545")));
+  EXPECT_EQ(String("2004-12-03T15:45"), v22->frameList("TDRC").front()->toString());
 }
 
 TEST(ID3v2FrameFactory, SplitsMusiciansOutOf23InvolvedPeople)

@@ -117,6 +117,51 @@ TEST(ID3v2FrameProperties, FramesWithoutAPropertyFormReportTheirID)
   EXPECT_EQ(StringList("PRIV"), priv.asProperties().unsupportedData());
 }
 
+TEST(ID3v2FrameProperties, TheFramesClassDecidesNotItsID)
+{
+  // Frames whose IDs belong to frames of other classes, as a caller may build them.
+  auto text = std::make_shared<TextIdentificationFrame>(ByteVector("WOAR"), String::Latin1);
+  text->setText("t");
+  auto link = std::make_shared<UrlLinkFrame>(ByteVector("TIT2"));
+  link->setUrl("u");
+  auto comment = std::make_shared<CommentsFrame>(String::Latin1);
+  comment->setText("c");
+  comment->header()->setFrameID("USLT");
+  auto userText = std::make_shared<UserTextIdentificationFrame>("D", StringList("v"), String::Latin1);
+  userText->header()->setFrameID("TIT2");
+  auto unknown = std::make_shared<UnknownFrame>(frame("TIT2", ByteVector("\0x", 2)));
+  auto priv = std::make_shared<PrivateFrame>();
+  priv->header()->setFrameID("TIT2");
+
+  const struct
+  {
+    std::shared_ptr<const Frame> frame;
+    const char *key;
+    const char *value;
+    const char *unsupported;
+  } cases[] = {
+    { text, "ARTISTWEBPAGE", "t", nullptr },
+    { link, "TITLE", "u", nullptr },
+    { comment, "COMMENT", "c", nullptr },
+    { userText, "D", "v", nullptr },
+    { unknown, nullptr, nullptr, "UNKNOWN/TIT2" },
+    { priv, nullptr, nullptr, "TIT2" },
+  };
+  for(const auto &c : cases) {
+    const PropertyMap properties = c.frame->asProperties();
+    SCOPED_TRACE(properties.toString().to8Bit());
+    if(c.key) {
+      EXPECT_EQ(1u, properties.size());
+      EXPECT_EQ(StringList(c.value), properties[c.key]);
+      EXPECT_TRUE(properties.unsupportedData().isEmpty());
+    }
+    else {
+      EXPECT_TRUE(properties.isEmpty());
+      EXPECT_EQ(StringList(c.unsupported), properties.unsupportedData());
+    }
+  }
+}
+
 TEST(ID3v2FrameProperties, SplitsInvolvedPeopleFromOtherProperties)
 {
   PropertyMap source;

@@ -4,6 +4,7 @@
 
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/frames/attachedpictureframev22.h"
+#include "mireth/id3/v2/frames/chapterframe.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
 #include "mireth/id3/v2/frames/eventtimingcodesframe.h"
 #include "mireth/id3/v2/frames/generalencapsulatedobjectframe.h"
@@ -13,6 +14,7 @@
 #include "mireth/id3/v2/frames/privateframe.h"
 #include "mireth/id3/v2/frames/relativevolumeframe.h"
 #include "mireth/id3/v2/frames/synchronizedlyricsframe.h"
+#include "mireth/id3/v2/frames/tableofcontentsframe.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
 #include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
 #include "mireth/id3/v2/frames/unknownframe.h"
@@ -20,6 +22,8 @@
 #include "mireth/id3/v2/frames/urllinkframe.h"
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
 #include "mireth/id3/v2/frames/userurllinkframe.h"
+#include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/id3/v2/id3v2header.h"
 #include "mireth/toolkit/propertymap.h"
 
 #include "tests/id3/v2/frames/framebytes.h"
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +47,16 @@ template <class T>
 Parser parser()
 {
   return [](const ByteVector &data) { return std::unique_ptr<Frame>(new T(data)); };
+}
+
+// Chapter frames, which read their embedded frames in the version of a tag.
+template <class T>
+Parser chapterParser()
+{
+  return [](const ByteVector &data) {
+    static const Header tagHeader;
+    return std::unique_ptr<Frame>(new T(&tagHeader, data));
+  };
 }
 
 // Classes without a constructor from raw bytes.
@@ -113,6 +128,12 @@ std::vector<FrameCase> frameCases()
       parser<RelativeVolumeFrame>(), nullptr },
     { "podcast", "PCST", std::string(4, '\0'), defaultThenParse<PodcastFrame>(), nullptr },
     { "unknown", "XYZW", raw("\0\x01\x02"), parser<UnknownFrame>(), nullptr },
+    { "chapter", "CHAP",
+      raw("ch1\0\0\0\0\0\0\0\x03\xE8\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF" "TIT2\0\0\0\x02\0\0\0A"),
+      chapterParser<ChapterFrame>(), nullptr },
+    { "table of contents", "CTOC",
+      raw("toc\0\x03\x02" "ch1\0ch2\0" "TIT2\0\0\0\x02\0\0\0A"),
+      chapterParser<TableOfContentsFrame>(), nullptr },
   };
 }
 
@@ -232,5 +253,32 @@ TEST(DamagedFrames, ReadsTextAroundStrayOrMissingTerminators)
     SCOPED_TRACE(c.name);
     const std::unique_ptr<Frame> f = c.parse(isolated(c.data));
     EXPECT_EQ(String(c.expected, String::Latin1), c.get(*f));
+  }
+}
+
+TEST(DamagedFrames, EncodingBytesBeyondTheFourKnownAreNeverWritten)
+{
+  // The frames whose field data begins with a text encoding byte.
+  const std::vector<std::string> encoded = { "TPE1", "TIPL", "TXXX", "COMM", "USLT", "SYLT",
+                                             "WXXX", "APIC", "PIC", "GEOB", "OWNE" };
+  // UTF-16LE (4) is read as text; 7 is no encoding at all.
+  for(const char encoding : { '\x04', '\x07' }) {
+    for(const FrameCase &c : frameCases()) {
+      if(std::find(encoded.begin(), encoded.end(), c.id) == encoded.end())
+        continue;
+      SCOPED_TRACE(std::string(c.name) + ", encoding " + std::to_string(encoding));
+      std::string fields = c.fields;
+      fields[0] = encoding;
+      const std::unique_ptr<Frame> f = c.parse(isolated(c.whole(bytes(fields))));
+      const ByteVector rendered = f->render();
+      ASSERT_GT(rendered.size(), 10u);
+      EXPECT_LE(static_cast<unsigned char>(rendered[10]), 3);
+      // Text that could be read survives the new encoding.
+      const std::unique_ptr<Frame> reread(FrameFactory::instance()->createFrame(rendered, 4u));
+      ASSERT_TRUE(reread);
+      if(encoding == String::UTF16LE) {
+        EXPECT_EQ(f->toString(), reread->toString());
+      }
+    }
   }
 }

@@ -66,6 +66,10 @@ TEST(ID3v2TableOfContentsFrame, ParsesFields)
     EXPECT_EQ(ByteVector(row.children), toc->childElements().toByteVector(","));
     EXPECT_EQ(row.embedded, toc->embeddedFrameList().size());
   }
+
+  // Without a tag header the embedded frames are read as 2.4.
+  const TableOfContentsFrame unheaded(nullptr, frame(4, "CTOC", rows[8].fields));
+  EXPECT_EQ(2u, unheaded.embeddedFrameList().size());
 }
 
 TEST(ID3v2TableOfContentsFrame, RendersWhatItRead)
