@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace MirethTest;
 using namespace Mireth;
 
@@ -38,10 +41,14 @@ const Edit edits[] = {
 struct AudioSummary
 {
   int length, bitrate, sampleRate, channels;
+  // The Ogg codecs without a nominal rate take the bit rate from the stream's size,
+  // which counts the page headers of the comment packet: a few bytes more or less on a
+  // save.
   bool operator==(const AudioSummary &o) const
   {
-    return length == o.length && bitrate == o.bitrate && sampleRate == o.sampleRate &&
-           channels == o.channels;
+    const int slack = std::max(3, std::abs(bitrate) / 50);
+    return length == o.length && std::abs(bitrate - o.bitrate) <= slack &&
+           sampleRate == o.sampleRate && channels == o.channels;
   }
 };
 
@@ -119,7 +126,12 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
         }
       }
     }
-    EXPECT_TRUE(audioBefore == summaryOf(file)) << "audio properties changed";
+    const AudioSummary audioAfter = summaryOf(file);
+    EXPECT_TRUE(audioBefore == audioAfter)
+      << "audio properties changed: length " << audioBefore.length << " -> " << audioAfter.length
+      << " ms, bit rate " << audioBefore.bitrate << " -> " << audioAfter.bitrate
+      << ", sample rate " << audioBefore.sampleRate << " -> " << audioAfter.sampleRate
+      << ", channels " << audioBefore.channels << " -> " << audioAfter.channels;
     // (4) Saving the reopened file without a change writes the same bytes.
     ASSERT_TRUE(file->save());
     EXPECT_EQ(saved, *again.data()) << "save of the reopened file changed it";

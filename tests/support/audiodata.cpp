@@ -96,6 +96,56 @@ ByteVector oggAudioData(const ByteVector &file)
   return audio;
 }
 
+ByteVector riffAudioData(const ByteVector &file)
+{
+  // "RIFF" (little-endian sizes) or "FORM" (big-endian), size, form type; then chunks
+  // of an ID, a size and data padded to an even length.
+  if(file.size() < 12 || !(file.startsWith("RIFF") || file.startsWith("FORM")))
+    return ByteVector();
+  const bool bigEndian = file.startsWith("FORM");
+  const ByteVector name = bigEndian ? ByteVector("SSND") : ByteVector("data");
+  unsigned long long offset = 12;
+  while(offset + 8 <= file.size()) {
+    const unsigned long long size = file.toUInt(static_cast<unsigned>(offset) + 4, bigEndian);
+    if(file.containsAt(name, static_cast<unsigned>(offset))) {
+      ByteVector audio;
+      take(audio, file, offset + 8, size);
+      return audio;
+    }
+    offset += 8 + size + (size & 1);
+  }
+  return ByteVector();
+}
+
+ByteVector flacAudioData(const ByteVector &file)
+{
+  // An ID3v2 tag may come first; then "fLaC" and the metadata blocks, each with a
+  // header byte (bit 7: the last block) and a 24-bit length.
+  unsigned long long offset = 0;
+  if(file.size() >= 10 && file.startsWith("ID3")) {
+    unsigned long long size = 0;
+    for(unsigned i = 6; i < 10; ++i)
+      size = (size << 7) | (static_cast<unsigned char>(file[i]) & 0x7F);
+    offset = 10 + size + ((static_cast<unsigned char>(file[5]) & 0x10) ? 10 : 0);
+  }
+  if(offset + 4 > file.size() || !file.containsAt("fLaC", static_cast<unsigned>(offset)))
+    return ByteVector();
+  offset += 4;
+  for(bool last = false; !last;) {
+    if(offset + 4 > file.size())
+      return ByteVector();
+    last = (static_cast<unsigned char>(file[static_cast<unsigned>(offset)]) & 0x80) != 0;
+    offset += 4 + file.toUInt(static_cast<unsigned>(offset) + 1, 3, true);
+  }
+  unsigned long long end = file.size();
+  if(end >= offset + 128 && file.containsAt("TAG", static_cast<unsigned>(end - 128)))
+    end -= 128;
+  ByteVector audio;
+  if(offset < end)
+    take(audio, file, offset, end - offset);
+  return audio;
+}
+
 ByteVector modAudioData(const ByteVector &file)
 {
   // Title (20), 31 sample records of 30 bytes (a 22-byte name, then length, fine tune,

@@ -20,6 +20,12 @@ Mireth::ByteVector asfAudioData(const Mireth::ByteVector &file);
 // table and the body, in order. Sequence numbers and checksums may change on a save.
 Mireth::ByteVector oggAudioData(const Mireth::ByteVector &file);
 
+// WAV and AIFF: the data of the first "data" (WAV) or "SSND" (AIFF) chunk.
+Mireth::ByteVector riffAudioData(const Mireth::ByteVector &file);
+
+// FLAC: the frames behind the last metadata block, up to an ID3v1 tag at the end.
+Mireth::ByteVector flacAudioData(const Mireth::ByteVector &file);
+
 // Tracker modules: the pattern data, the sample data and the numbers of the sample
 // records (not their names, which carry the comment); a save writes only the texts.
 Mireth::ByteVector modAudioData(const Mireth::ByteVector &file);

@@ -4,7 +4,9 @@
 #include "mireth/ape/apeproperties.h"
 #include "mireth/ape/apetag.h"
 #include "mireth/asf/asffile.h"
+#include "mireth/flac/flacfile.h"
 #include "mireth/flac/flacpicture.h"
+#include "mireth/flac/flacproperties.h"
 #include "mireth/framework/iostream.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
@@ -18,9 +20,17 @@
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/mpeg/mpegproperties.h"
 #include "mireth/mpeg/xingheader.h"
+#include "mireth/ogg/flac/oggflacfile.h"
 #include "mireth/ogg/opus/opusfile.h"
+#include "mireth/ogg/speex/speexfile.h"
+#include "mireth/ogg/speex/speexproperties.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/riff/aiff/aifffile.h"
+#include "mireth/riff/aiff/aiffproperties.h"
+#include "mireth/riff/info/infotag.h"
+#include "mireth/riff/wav/wavfile.h"
+#include "mireth/riff/wav/wavproperties.h"
 #include "mireth/s3m/s3mfile.h"
 #include "mireth/trueaudio/trueaudiofile.h"
 #include "mireth/trueaudio/trueaudioproperties.h"
@@ -279,6 +289,67 @@ void readOpus(Ogg::Opus::File *file)
     useAll(p->inputSampleRate(), p->opusVersion());
 }
 
+void readFLACProperties(const FLAC::Properties *p)
+{
+  if(p) {
+    useAll(p->bitsPerSample(), p->sampleWidth(), p->sampleFrames());
+    use(p->signature());
+  }
+}
+
+void readFLAC(FLAC::File *file)
+{
+  useAll(file->hasXiphComment(), file->hasID3v1Tag(), file->hasID3v2Tag(),
+         file->streamLength());
+  readXiphComment(file->xiphComment(false));
+  readID3v2Tag(file->ID3v2Tag(false));
+  readID3v1Tag(file->ID3v1Tag(false));
+  for(const FLAC::Picture *picture : file->pictureList())
+    readPicture(picture);
+  readFLACProperties(file->audioProperties());
+}
+
+void readOggFLAC(Ogg::FLAC::File *file)
+{
+  useAll(file->hasXiphComment());
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  readFLACProperties(file->audioProperties());
+}
+
+void readSpeex(Ogg::Speex::File *file)
+{
+  readXiphComment(file->tag());
+  readOggPackets(file);
+  if(const Ogg::Speex::Properties *p = file->audioProperties())
+    useAll(p->speexVersion());
+}
+
+void readWAV(RIFF::WAV::File *file)
+{
+  useAll(file->hasID3v2Tag(), file->hasInfoTag());
+  readID3v2Tag(file->ID3v2Tag());
+  if(const RIFF::Info::Tag *info = file->InfoTag()) {
+    for(const auto &field : info->fieldListMap()) {
+      use(field.first);
+      use(field.second);
+    }
+  }
+  if(const RIFF::WAV::Properties *p = file->audioProperties())
+    useAll(p->bitsPerSample(), p->sampleWidth(), p->sampleFrames(), p->format());
+}
+
+void readAIFF(RIFF::AIFF::File *file)
+{
+  useAll(file->hasID3v2Tag());
+  readID3v2Tag(file->tag());
+  if(const RIFF::AIFF::Properties *p = file->audioProperties()) {
+    useAll(p->bitsPerSample(), p->sampleWidth(), p->sampleFrames(), p->isAiffC());
+    use(p->compressionType());
+    use(p->compressionName());
+  }
+}
+
 void readModTag(const Mod::Tag *tag)
 {
   if(tag)
@@ -360,6 +431,16 @@ const std::vector<FileFormat> &fileFormats()
      &oggAudioData},
     {"opus", {".opus", ".ogg"}, &openAccurate<Ogg::Opus::File>,
      &whenOf<Ogg::Opus::File, readOpus>, &oggAudioData},
+    {"flac", {".flac"}, &openWithFactory<FLAC::File>, &whenOf<FLAC::File, readFLAC>,
+     &flacAudioData},
+    {"oggflac", {".oga", ".ogg"}, &openAccurate<Ogg::FLAC::File>,
+     &whenOf<Ogg::FLAC::File, readOggFLAC>, &oggAudioData},
+    {"speex", {".spx", ".ogg"}, &openAccurate<Ogg::Speex::File>,
+     &whenOf<Ogg::Speex::File, readSpeex>, &oggAudioData},
+    {"wav", {".wav"}, &openAccurate<RIFF::WAV::File>, &whenOf<RIFF::WAV::File, readWAV>,
+     &riffAudioData},
+    {"aiff", {".aif", ".aiff", ".aifc", ".afc"}, &openAccurate<RIFF::AIFF::File>,
+     &whenOf<RIFF::AIFF::File, readAIFF>, &riffAudioData},
     {"mod", {".mod", ".module", ".nst", ".wow"}, &openAccurate<Mod::File>,
      &whenOf<Mod::File, readMod>, &modAudioData, &moduleValues},
     {"s3m", {".s3m"}, &openAccurate<S3M::File>, &whenOf<S3M::File, readS3M>, &s3mAudioData,
