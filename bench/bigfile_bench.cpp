@@ -25,6 +25,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/framework/fileref.h"
 #include "mireth/framework/tag.h"
+#include "mireth/flac/flacfile.h"
 #include "mireth/flac/flacpicture.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/id3v2tag.h"
@@ -35,6 +36,7 @@
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/riff/wav/wavfile.h"
 #include "mireth/toolkit/propertymap.h"
 
 #include "bench/benchsupport.h"
@@ -105,6 +107,10 @@ const std::vector<Format> &formats()
      [](IOStream *s) -> File * { return new MPEG::File(s, nullptr, true); },
      [](File *f, const ByteVector &jpeg) { static_cast<MPEG::File *>(f)->ID3v2Tag(true)->addFrame(id3Picture(jpeg)); },
      [](File *f) { static_cast<MPEG::File *>(f)->ID3v2Tag(true)->removeFrames("APIC"); }},
+    {"flac", "flac", {"flac/metaflac.flac", "flac/flac-tagged.flac", "flac/mutagen.flac"},
+     [](IOStream *s) -> File * { return new FLAC::File(s, true); },
+     [](File *f, const ByteVector &jpeg) { static_cast<FLAC::File *>(f)->addPicture(flacPicture(jpeg)); },
+     [](File *f) { static_cast<FLAC::File *>(f)->removePictures(); }},
     {"m4a", "m4a", {"mp4/aac-faststart.m4a"},
      [](IOStream *s) -> File * { return new MP4::File(s, true); },
      [](File *f, const ByteVector &jpeg) {
@@ -117,6 +123,10 @@ const std::vector<Format> &formats()
      [](IOStream *s) -> File * { return new Vorbis::File(s, true); },
      [](File *f, const ByteVector &jpeg) { static_cast<Vorbis::File *>(f)->tag()->addPicture(flacPicture(jpeg)); },
      [](File *f) { static_cast<Vorbis::File *>(f)->tag()->removeAllPictures(); }},
+    {"wav", "wav", {"riff/sox-s16-stereo-id3.wav", "riff/ffmpeg-s16-stereo-info.wav"},
+     [](IOStream *s) -> File * { return new RIFF::WAV::File(s, true); },
+     [](File *f, const ByteVector &jpeg) { static_cast<RIFF::WAV::File *>(f)->ID3v2Tag()->addFrame(id3Picture(jpeg)); },
+     [](File *f) { static_cast<RIFF::WAV::File *>(f)->ID3v2Tag()->removeFrames("APIC"); }},
   };
   return list;
 }

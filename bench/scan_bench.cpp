@@ -19,9 +19,10 @@
 // Counters per file: bytes_read and read_calls, seeks, length_calls (as the library
 // asks them of its stream, counted by CountingStream), os_bytes_read (what the
 // process read from the kernel, /proc/self/io, including the stream's read-ahead),
-// file_bytes (the mean size of the files); x_minimal is the scan's throughput divided
-// by the minimal reader's on the same files in the same run (1 or more: the scan is
-// as fast as the I/O alone).
+// file_bytes (the mean size of the files), cpu_us (the CPU time per file, system time
+// included); x_minimal is the scan's throughput divided by the minimal reader's on the
+// same files in the same run (1 or more: the scan is as fast as the I/O alone), by the
+// wall clock, and x_minimal_cpu the same by CPU time (steadier on a busy machine).
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -44,6 +45,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +66,7 @@ struct Row
   std::vector<std::string> paths;
   long bytes = 0;
   double minimalSecondsPerFile = 0;
+  double minimalCpuSecondsPerFile = 0;
 };
 
 std::vector<Row> rows;
@@ -128,6 +131,13 @@ long readEnds(const std::string &path, char *buffer)
   return got;
 }
 
+double threadCpuSeconds()
+{
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Bytes the process has read from the kernel so far.
 double osBytesRead()
 {
@@ -153,6 +163,7 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
   double bytes = 0;
   double seconds = 0;
   const double osBefore = osBytesRead();
+  const double cpuBefore = threadCpuSeconds();
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths)
@@ -161,6 +172,8 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
   }
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row->paths.size());
   row->minimalSecondsPerFile = seconds / files;
+  row->minimalCpuSecondsPerFile = (threadCpuSeconds() - cpuBefore) / files;
+  state.counters["cpu_us"] = row->minimalCpuSecondsPerFile * 1e6;
   state.SetItemsProcessed(static_cast<int64_t>(files));
   perFile(state, *row, "bytes_read", bytes);
   perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore);
@@ -173,6 +186,7 @@ void BM_Scan(benchmark::State &state, Row *row)
   long failures = 0;
   double seconds = 0;
   const double osBefore = osBytesRead();
+  const double cpuBefore = threadCpuSeconds();
   for(auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths) {
@@ -191,8 +205,12 @@ void BM_Scan(benchmark::State &state, Row *row)
   perFile(state, *row, "seeks", static_cast<double>(counts.seeks));
   perFile(state, *row, "length_calls", static_cast<double>(counts.lengthCalls));
   perFile(state, *row, "file_bytes", static_cast<double>(row->bytes) * static_cast<double>(state.iterations()));
+  const double cpuPerFile = (threadCpuSeconds() - cpuBefore) / files;
+  state.counters["cpu_us"] = cpuPerFile * 1e6;
   if(row->minimalSecondsPerFile > 0 && seconds > 0)
     state.counters["x_minimal"] = row->minimalSecondsPerFile / (seconds / files);
+  if(row->minimalCpuSecondsPerFile > 0 && cpuPerFile > 0)
+    state.counters["x_minimal_cpu"] = row->minimalCpuSecondsPerFile / cpuPerFile;
 }
 
 // The fixtures that FileRef opens, by lower-case extension.
@@ -322,10 +340,11 @@ int main(int argc, char **argv)
       files += static_cast<long>(row.paths.size());
       bytes += row.bytes;
     }
+    // Rates by the wall clock, as the user waits for the scan (x_minimal too).
     benchmark::RegisterBenchmark(("BM_MinimalReader/" + row.name).c_str(), BM_MinimalReader, &row)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark(("BM_Scan/" + row.name).c_str(), BM_Scan, &row)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)->UseRealTime();
   }
   benchmark::AddCustomContext("folder", corpusDir);
   benchmark::AddCustomContext("files", std::to_string(files));

@@ -1,5 +1,7 @@
 #include "mireth/framework/filestream.h"
 
+#include "mireth/toolkit/bytevector_p.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -417,7 +419,8 @@ ByteVector FileStream::readBlock(unsigned long length)
   ByteVector block;
   for(unsigned long done = 0; done < length;) {
     const unsigned long wanted = std::min(step, length - done);
-    ByteVector part(static_cast<unsigned>(wanted), 0);
+    // Every byte of the block is read into it, or cut off behind the last one read.
+    ByteVector part = ByteVectorAccess::uninitialised(static_cast<unsigned>(wanted));
     const unsigned long got = static_cast<unsigned long>(d->readDirect(part.data(), static_cast<long>(wanted)));
     part.resize(static_cast<unsigned>(got), 0);
     if(done == 0)

@@ -299,8 +299,9 @@ long File::nextFrameOffset(long position)
     const ByteVector block = readBlock(bufferSize());
     if(block.isEmpty())
       return -1;
+    const char *bytes = block.data();
     for(unsigned i = 0; i < block.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(block[i]);
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
       if(isFrameSync(previous, c)) {
         const long offset = blockStart + static_cast<long>(i) - 1;
         if(Header(this, offset, true).isValid())
@@ -322,8 +323,9 @@ long File::previousFrameOffset(long position)
     position -= size;
     seek(position);
     const ByteVector block = readBlock(static_cast<unsigned long>(size));
+    const char *bytes = block.data();
     for(int i = static_cast<int>(block.size()) - 1; i >= 0; --i) {
-      const unsigned char c = static_cast<unsigned char>(block[i]);
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
       if(isFrameSync(c, next)) {
         const Header header(this, position + i, true);
         if(header.isValid())

@@ -1,4 +1,5 @@
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 
 #include <algorithm>
@@ -149,6 +150,10 @@ public:
     length(size) {}
   ByteVectorPrivate(unsigned size, char value) :
     shared(SharedBytes::make(size, value)),
+    length(size) {}
+  // `size` bytes of undefined value.
+  explicit ByteVectorPrivate(unsigned size) :
+    shared(SharedBytes::make(static_cast<std::size_t>(size))),
     length(size) {}
   // A view of the same bytes; the range must lie inside p's view.
   ByteVectorPrivate(const ByteVectorPrivate &p, unsigned viewOffset, unsigned viewLength) :
@@ -459,6 +464,15 @@ ByteVector &ByteVector::resize(unsigned size, char padding)
   bytes.resize(static_cast<std::size_t>(d->offset) + size, padding);
   d->length = size;
   return *this;
+}
+
+ByteVector ByteVectorAccess::uninitialised(unsigned size)
+{
+  ByteVector v;
+  ByteVector::ByteVectorPrivate *p = create<ByteVector::ByteVectorPrivate>(size);
+  std::swap(v.d, p);
+  delete p;
+  return v;
 }
 
 void ByteVector::detach()

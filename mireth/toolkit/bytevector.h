@@ -8,6 +8,8 @@
 
 namespace Mireth {
 
+struct ByteVectorAccess;
+
 // A byte buffer with implicit sharing. Copies, assignment and views made with mid()
 // share the bytes; the bytes are copied only when a shared vector is about to change
 // (and then only the bytes this vector shows). Sizes, offsets and indexes are
@@ -182,6 +184,9 @@ public:
   static ByteVector fromBase64(const ByteVector &input);
 
 private:
+  // Internal services of the library (mireth/toolkit/bytevector_p.h).
+  friend struct ByteVectorAccess;
+
   void detach();
 
   class ByteVectorPrivate;

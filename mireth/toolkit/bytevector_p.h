@@ -1,0 +1,19 @@
+#ifndef MIRETH_TOOLKIT_BYTEVECTOR_P_H
+#define MIRETH_TOOLKIT_BYTEVECTOR_P_H
+
+#include "mireth/toolkit/bytevector.h"
+
+namespace Mireth {
+
+// What the library itself may do with a byte vector beyond its public interface.
+struct ByteVectorAccess
+{
+  // A vector of `size` bytes whose values are left undefined, for a caller that
+  // overwrites them all at once (a block read from a file): large reads then cost no
+  // pass that first fills the block with zeros.
+  static ByteVector uninitialised(unsigned size);
+};
+
+} // namespace Mireth
+
+#endif
