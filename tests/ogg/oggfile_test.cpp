@@ -60,18 +60,18 @@ TEST(OggFile, AssemblesPacketsAcrossPages)
   // Packet 1 starts on page 1 and ends on page 3; packet 2 follows it there.
   const ByteVector p1 = makePacket(510 + 255 + 100, 'p');
   const ByteVector p2 = makePacket(50, 'q');
-  PageSpec a;
+  PageLayout a;
   a.serial = Serial;
   a.sequence = 1;
   a.packetSizes = {510};
   a.lastUnfinished = true;
   a.data = p1.mid(0, 510);
-  PageSpec b = a;
+  PageLayout b = a;
   b.sequence = 2;
   b.flags = Continued;
   b.packetSizes = {255};
   b.data = p1.mid(510, 255);
-  PageSpec c;
+  PageLayout c;
   c.serial = Serial;
   c.sequence = 3;
   c.flags = Continued | LastPage;
@@ -283,12 +283,12 @@ TEST(OggFile, FollowsAndRenumbersOnlyItsOwnStream)
 TEST(OggFile, KeepsPagesOfOtherStreamsThatLieBetweenTheOldPagesOfAPacket)
 {
   const unsigned other = 0x99;
-  PageSpec a;
+  PageLayout a;
   a.serial = Serial;
   a.sequence = 1;
   a.packetSizes = {510};
   a.lastUnfinished = true;
-  PageSpec b;
+  PageLayout b;
   b.serial = Serial;
   b.sequence = 2;
   b.flags = Continued;
@@ -324,7 +324,7 @@ TEST(OggFile, SurvivesDamagedStreams)
 
   // A segment table that claims more data than the file holds.
   ByteVector overrun = good.bytes.mid(0, static_cast<unsigned>(pages[1].offset));
-  PageSpec big;
+  PageLayout big;
   big.serial = Serial;
   big.sequence = 1;
   big.lacing = std::vector<unsigned char>(255, 255);
@@ -333,12 +333,12 @@ TEST(OggFile, SurvivesDamagedStreams)
   // A packet that never ends: every page continues it, up to the end of the file.
   ByteVector neverEnds = good.bytes.mid(0, static_cast<unsigned>(pages[1].offset));
   for(unsigned seq = 1; seq < 200; ++seq) {
-    PageSpec spec;
-    spec.serial = Serial;
-    spec.sequence = seq;
-    spec.flags = seq > 1 ? Continued : 0;
-    spec.lacing = {255, 255};
-    neverEnds.append(buildPage(spec));
+    PageLayout layout;
+    layout.serial = Serial;
+    layout.sequence = seq;
+    layout.flags = seq > 1 ? Continued : 0;
+    layout.lacing = {255, 255};
+    neverEnds.append(buildPage(layout));
   }
 
   // A segment count of 0 and a truncated header behind the first page.
@@ -380,11 +380,11 @@ TEST(OggFile, GivesUpOnAPacketThatSpansTooManyPages)
   // Packet 1 runs over 70,000 pages of 255 bytes before it ends: more pages than one
   // packet may span, so it is not assembled (its pages are not all kept in memory).
   ByteVector bytes = packetPage(Serial, 0, FirstPage, 0, {makePacket(30, 'i')});
-  PageSpec spec;
-  spec.serial = Serial;
-  spec.lacing = {255};
-  spec.data = makePacket(255, 'n');
-  ByteVector page = buildPage(spec);
+  PageLayout layout;
+  layout.serial = Serial;
+  layout.lacing = {255};
+  layout.data = makePacket(255, 'n');
+  ByteVector page = buildPage(layout);
   const unsigned count = 70000;
   ByteVector pages(page.size() * count, 0);
   for(unsigned seq = 1; seq <= count; ++seq) {
@@ -400,7 +400,7 @@ TEST(OggFile, GivesUpOnAPacketThatSpansTooManyPages)
     std::copy(page.begin(), page.end(), pages.begin() + (seq - 1) * page.size());
   }
   bytes.append(pages);
-  PageSpec last;
+  PageLayout last;
   last.serial = Serial;
   last.sequence = count + 1;
   last.flags = Continued | LastPage;

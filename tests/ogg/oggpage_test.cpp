@@ -66,13 +66,13 @@ TEST(OggPage, ContainsPacketByPosition)
 
 TEST(OggPage, RendersWithChecksumAndReproducesPagesReadFromAFile)
 {
-  PageSpec spec;
-  spec.serial = 77;
-  spec.sequence = 4;
-  spec.granule = 123456;
-  spec.packetSizes = {100, 600, 510};
-  spec.lastUnfinished = true;
-  const ByteVector bytes = buildPage(spec);
+  PageLayout layout;
+  layout.serial = 77;
+  layout.sequence = 4;
+  layout.granule = 123456;
+  layout.packetSizes = {100, 600, 510};
+  layout.lastUnfinished = true;
+  const ByteVector bytes = buildPage(layout);
 
   ByteVectorStream stream(ByteVector("xx") + bytes);
   PacketFile file(&stream);

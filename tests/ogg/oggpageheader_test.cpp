@@ -41,13 +41,13 @@ TEST(OggPageHeader, ReadsFieldsAndPacketSizesFromLacing)
     {{10, 255, 255}, {10, 510}, false},
   };
   for(const Case &c : cases) {
-    PageSpec spec;
-    spec.serial = 0xCAFEBABE;
-    spec.sequence = 7;
-    spec.flags = Continued | LastPage;
-    spec.granule = -1;
-    spec.lacing = c.lacing;
-    ByteVectorStream stream(ByteVector("junk") + buildPage(spec));
+    PageLayout layout;
+    layout.serial = 0xCAFEBABE;
+    layout.sequence = 7;
+    layout.flags = Continued | LastPage;
+    layout.granule = -1;
+    layout.lacing = c.lacing;
+    ByteVectorStream stream(ByteVector("junk") + buildPage(layout));
     PacketFile file(&stream);
     const PageHeader header(&file, 4);
     ASSERT_TRUE(header.isValid());
@@ -65,9 +65,9 @@ TEST(OggPageHeader, ReadsFieldsAndPacketSizesFromLacing)
 
 TEST(OggPageHeader, IsInvalidWhenCutShortOrWithoutSegments)
 {
-  PageSpec spec;
-  spec.lacing = {10, 20, 30};
-  const ByteVector page = buildPage(spec);
+  PageLayout layout;
+  layout.lacing = {10, 20, 30};
+  const ByteVector page = buildPage(layout);
   ByteVector noSegments = page.mid(0, 27);
   noSegments[26] = 0;
   ByteVector wrongPattern = page;

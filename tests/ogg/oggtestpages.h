@@ -40,7 +40,7 @@ inline unsigned crc32(const ByteVector &data)
   return crc;
 }
 
-struct PageSpec
+struct PageLayout
 {
   unsigned serial = 0x1234;
   unsigned sequence = 0;
@@ -57,15 +57,15 @@ struct PageSpec
   bool breakChecksum = false;
 };
 
-inline ByteVector buildPage(const PageSpec &spec)
+inline ByteVector buildPage(const PageLayout &layout)
 {
-  std::vector<unsigned char> lacing = spec.lacing;
+  std::vector<unsigned char> lacing = layout.lacing;
   unsigned dataSize = 0;
   if(lacing.empty()) {
-    for(std::size_t i = 0; i < spec.packetSizes.size(); ++i) {
-      const unsigned size = spec.packetSizes[i];
+    for(std::size_t i = 0; i < layout.packetSizes.size(); ++i) {
+      const unsigned size = layout.packetSizes[i];
       lacing.insert(lacing.end(), size / 255, 255);
-      if(i + 1 < spec.packetSizes.size() || !spec.lastUnfinished)
+      if(i + 1 < layout.packetSizes.size() || !layout.lastUnfinished)
         lacing.push_back(static_cast<unsigned char>(size % 255));
     }
   }
@@ -74,26 +74,26 @@ inline ByteVector buildPage(const PageSpec &spec)
 
   ByteVector page("OggS");
   page.append(char(0));
-  page.append(static_cast<char>(spec.flags));
-  page.append(ByteVector::fromLongLong(spec.granule, false));
-  page.append(ByteVector::fromUInt(spec.serial, false));
-  page.append(ByteVector::fromUInt(spec.sequence, false));
+  page.append(static_cast<char>(layout.flags));
+  page.append(ByteVector::fromLongLong(layout.granule, false));
+  page.append(ByteVector::fromUInt(layout.serial, false));
+  page.append(ByteVector::fromUInt(layout.sequence, false));
   page.append(ByteVector(4, 0));
   page.append(static_cast<char>(lacing.size()));
   for(unsigned char value : lacing)
     page.append(static_cast<char>(value));
 
-  ByteVector data = spec.data;
+  ByteVector data = layout.data;
   if(data.isEmpty() && dataSize > 0) {
     data = ByteVector(dataSize, 0);
     char *bytes = data.data();
     for(unsigned i = 0; i < dataSize; ++i)
-      bytes[i] = static_cast<char>((i * 7 + spec.sequence * 13 + spec.serial) & 0xFF);
+      bytes[i] = static_cast<char>((i * 7 + layout.sequence * 13 + layout.serial) & 0xFF);
   }
   page.append(data);
 
   unsigned crc = crc32(page);
-  if(spec.breakChecksum)
+  if(layout.breakChecksum)
     crc ^= 0xA5A5A5A5U;
   const ByteVector crcBytes = ByteVector::fromUInt(crc, false);
   for(unsigned i = 0; i < 4; ++i)
@@ -105,16 +105,16 @@ inline ByteVector buildPage(const PageSpec &spec)
 inline ByteVector packetPage(unsigned serial, unsigned sequence, int flags, long long granule,
                              const std::vector<ByteVector> &packets)
 {
-  PageSpec spec;
-  spec.serial = serial;
-  spec.sequence = sequence;
-  spec.flags = flags;
-  spec.granule = granule;
+  PageLayout layout;
+  layout.serial = serial;
+  layout.sequence = sequence;
+  layout.flags = flags;
+  layout.granule = granule;
   for(const ByteVector &p : packets) {
-    spec.packetSizes.push_back(p.size());
-    spec.data.append(p);
+    layout.packetSizes.push_back(p.size());
+    layout.data.append(p);
   }
-  return buildPage(spec);
+  return buildPage(layout);
 }
 
 // A packet of n bytes of a pattern that starts with tag, so that packets differ.
