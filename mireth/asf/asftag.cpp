@@ -1,8 +1,10 @@
 #include "mireth/asf/asftag.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-
 #include <utility>
+#include <vector>
 
 using namespace Mireth;
 
@@ -57,14 +59,52 @@ const char *const keyTable[][2] = {
   { "Acoustid/Fingerprint", "ACOUSTID_FINGERPRINT" },
 };
 
-// The property key of an attribute name; empty when it has none.
-String keyForName(const String &name)
+// Orders an attribute name against an ASCII name of the table.
+int compareName(const String &name, const char *ascii)
 {
-  for(const auto &entry : keyTable) {
-    if(name == entry[0])
-      return String(entry[1], String::Latin1);
+  auto it = name.begin();
+  const auto end = name.end();
+  for(; *ascii != 0; ++it, ++ascii) {
+    if(it == end)
+      return -1;
+    const unsigned unit = static_cast<unsigned>(*it);
+    const unsigned c = static_cast<unsigned char>(*ascii);
+    if(unit != c)
+      return unit < c ? -1 : 1;
   }
-  return String();
+  return it == end ? 0 : 1;
+}
+
+// The property key of an attribute name; null when it has none. The table is sorted by
+// name on first use, with the keys made once.
+const String *keyForName(const String &name)
+{
+  struct Entry
+  {
+    const char *name;
+    String key;
+  };
+  static const std::vector<Entry> sorted = [] {
+    std::vector<Entry> entries;
+    for(const auto &entry : keyTable)
+      entries.push_back({ entry[0], String(entry[1], String::Latin1) });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return std::strcmp(a.name, b.name) < 0; });
+    return entries;
+  }();
+  size_t low = 0;
+  size_t high = sorted.size();
+  while(low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const int order = compareName(name, sorted[middle].name);
+    if(order == 0)
+      return &sorted[middle].key;
+    if(order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return nullptr;
 }
 
 // The attribute name of a property key; empty when it has none. The reverse table is
@@ -282,11 +322,12 @@ PropertyMap ASF::Tag::properties() const
     map.insert("COMMENT", d->comment);
 
   for(const auto &entry : d->attributeListMap) {
-    const String key = keyForName(entry.first);
-    if(key.isEmpty()) {
+    const String *found = keyForName(entry.first);
+    if(!found) {
       map.unsupportedData().append(entry.first);
       continue;
     }
+    const String &key = *found;
     for(const auto &value : entry.second) {
       // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
       // their decimal value: an empty text would lose the number on the next save of

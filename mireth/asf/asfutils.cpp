@@ -40,10 +40,19 @@ const ByteVector ASF::Guid::headerExtensionReserved =
 
 String ASF::parseString(const ByteVector &bytes)
 {
-  unsigned length = bytes.size();
-  while(length > 1 && bytes.at(length - 1) == 0 && bytes.at(length - 2) == 0)
+  return parseString(bytes, 0, bytes.size());
+}
+
+String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length)
+{
+  if(offset > data.size())
+    offset = data.size();
+  if(length > data.size() - offset)
+    length = data.size() - offset;
+  const char *bytes = data.data() + offset;
+  while(length > 1 && bytes[length - 1] == 0 && bytes[length - 2] == 0)
     length -= 2;
-  return String(bytes.mid(0, length), String::UTF16LE);
+  return String(data.mid(offset, length), String::UTF16LE);
 }
 
 ByteVector ASF::renderString(const String &text)
