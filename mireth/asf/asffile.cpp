@@ -50,15 +50,18 @@ public:
 
   ObjectContext context() const { return { tag.get(), properties.get() }; }
 
+  // Adds an object of the Header Object. At this level createObject() gives the
+  // classes of these GUIDs, so the GUID tells the class.
   void append(std::unique_ptr<BaseObject> object)
   {
     BaseObject *p = object.get();
-    if(auto o = dynamic_cast<ContentDescriptionObject *>(p))
-      contentDescriptionObject = o;
-    else if(auto o = dynamic_cast<ExtendedContentDescriptionObject *>(p))
-      extendedContentDescriptionObject = o;
-    else if(auto o = dynamic_cast<HeaderExtensionObject *>(p))
-      headerExtensionObject = o;
+    const ByteVector guid = p->guid();
+    if(guid == Guid::contentDescriptionObject)
+      contentDescriptionObject = static_cast<ContentDescriptionObject *>(p);
+    else if(guid == Guid::extendedContentDescriptionObject)
+      extendedContentDescriptionObject = static_cast<ExtendedContentDescriptionObject *>(p);
+    else if(guid == Guid::headerExtensionObject)
+      headerExtensionObject = static_cast<HeaderExtensionObject *>(p);
     objects.push_back(std::move(object));
   }
 };
@@ -179,6 +182,9 @@ void ASF::File::read()
   } pending{d->tag.get(), {}};
   ObjectContext context = d->context();
   context.attributes = &pending.attributes;
+
+  // Headers mostly hold a handful of objects.
+  d->objects.reserve(std::min(count, 16u));
 
   long position = headerFieldsSize;
   for(unsigned i = 0; i < count; ++i) {

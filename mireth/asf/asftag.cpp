@@ -311,15 +311,15 @@ void ASF::Tag::removeItem(const String &name)
 
 PropertyMap ASF::Tag::properties() const
 {
+  static const String fieldKeys[] = { String("TITLE"), String("ARTIST"), String("COPYRIGHT"),
+                                      String("COMMENT") };
+  const String *fields[] = { &d->title, &d->artist, &d->copyright, &d->comment };
+
   PropertyMap map;
-  if(!d->title.isEmpty())
-    map.insert("TITLE", d->title);
-  if(!d->artist.isEmpty())
-    map.insert("ARTIST", d->artist);
-  if(!d->copyright.isEmpty())
-    map.insert("COPYRIGHT", d->copyright);
-  if(!d->comment.isEmpty())
-    map.insert("COMMENT", d->comment);
+  for(int i = 0; i < 4; ++i) {
+    if(!fields[i]->isEmpty())
+      map[fieldKeys[i]].append(*fields[i]);
+  }
 
   for(const auto &entry : d->attributeListMap) {
     const String *found = keyForName(entry.first);
@@ -337,10 +337,10 @@ PropertyMap ASF::Tag::properties() const
       case Attribute::DWordType:
       case Attribute::QWordType:
       case Attribute::WordType:
-        map.insert(key, String(std::to_string(value.toULongLong())));
+        map[key].append(String(std::to_string(value.toULongLong())));
         break;
       default:
-        map.insert(key, value.toString());
+        map[key].append(value.toString());
       }
     }
   }
