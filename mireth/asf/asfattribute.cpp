@@ -228,8 +228,8 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   }
   offset = static_cast<unsigned>(valueStart + valueLength);
 
-  const String name = parseString(data, static_cast<unsigned>(nameStart),
-                                  static_cast<unsigned>(nameLength));
+  const String name = parseName(data, static_cast<unsigned>(nameStart),
+                                static_cast<unsigned>(nameLength));
   const ByteVector value = data.mid(static_cast<unsigned>(valueStart),
                                     static_cast<unsigned>(valueLength));
 

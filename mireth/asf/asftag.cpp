@@ -1,5 +1,7 @@
 #include "mireth/asf/asftag.h"
 
+#include "mireth/asf/asfnames_p.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,117 +11,6 @@
 using namespace Mireth;
 
 namespace {
-
-// Attribute names and their property keys.
-const char *const keyTable[][2] = {
-  { "WM/AlbumTitle", "ALBUM" },
-  { "WM/AlbumArtist", "ALBUMARTIST" },
-  { "WM/Composer", "COMPOSER" },
-  { "WM/Writer", "LYRICIST" },
-  { "WM/Conductor", "CONDUCTOR" },
-  { "WM/ModifiedBy", "REMIXER" },
-  { "WM/Year", "DATE" },
-  { "WM/OriginalReleaseYear", "ORIGINALDATE" },
-  { "WM/Producer", "PRODUCER" },
-  { "WM/ContentGroupDescription", "WORK" },
-  { "WM/SubTitle", "SUBTITLE" },
-  { "WM/SetSubTitle", "DISCSUBTITLE" },
-  { "WM/TrackNumber", "TRACKNUMBER" },
-  { "WM/PartOfSet", "DISCNUMBER" },
-  { "WM/Genre", "GENRE" },
-  { "WM/BeatsPerMinute", "BPM" },
-  { "WM/Mood", "MOOD" },
-  { "WM/ISRC", "ISRC" },
-  { "WM/Lyrics", "LYRICS" },
-  { "WM/Media", "MEDIA" },
-  { "WM/Publisher", "LABEL" },
-  { "WM/CatalogNo", "CATALOGNUMBER" },
-  { "WM/Barcode", "BARCODE" },
-  { "WM/EncodedBy", "ENCODEDBY" },
-  { "WM/AlbumSortOrder", "ALBUMSORT" },
-  { "WM/AlbumArtistSortOrder", "ALBUMARTISTSORT" },
-  { "WM/ArtistSortOrder", "ARTISTSORT" },
-  { "WM/TitleSortOrder", "TITLESORT" },
-  { "WM/Script", "SCRIPT" },
-  { "WM/Language", "LANGUAGE" },
-  { "WM/ARTISTS", "ARTISTS" },
-  { "ASIN", "ASIN" },
-  { "MusicBrainz/Track Id", "MUSICBRAINZ_TRACKID" },
-  { "MusicBrainz/Artist Id", "MUSICBRAINZ_ARTISTID" },
-  { "MusicBrainz/Album Id", "MUSICBRAINZ_ALBUMID" },
-  { "MusicBrainz/Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID" },
-  { "MusicBrainz/Album Release Country", "RELEASECOUNTRY" },
-  { "MusicBrainz/Album Status", "RELEASESTATUS" },
-  { "MusicBrainz/Album Type", "RELEASETYPE" },
-  { "MusicBrainz/Release Group Id", "MUSICBRAINZ_RELEASEGROUPID" },
-  { "MusicBrainz/Release Track Id", "MUSICBRAINZ_RELEASETRACKID" },
-  { "MusicBrainz/Work Id", "MUSICBRAINZ_WORKID" },
-  { "MusicIP/PUID", "MUSICIP_PUID" },
-  { "Acoustid/Id", "ACOUSTID_ID" },
-  { "Acoustid/Fingerprint", "ACOUSTID_FINGERPRINT" },
-};
-
-// Orders an attribute name against an ASCII name of the table.
-int compareName(const String &name, const char *ascii)
-{
-  auto it = name.begin();
-  const auto end = name.end();
-  for(; *ascii != 0; ++it, ++ascii) {
-    if(it == end)
-      return -1;
-    const unsigned unit = static_cast<unsigned>(*it);
-    const unsigned c = static_cast<unsigned char>(*ascii);
-    if(unit != c)
-      return unit < c ? -1 : 1;
-  }
-  return it == end ? 0 : 1;
-}
-
-// The property key of an attribute name; null when it has none. The table is sorted by
-// name on first use, with the keys made once.
-const String *keyForName(const String &name)
-{
-  struct Entry
-  {
-    const char *name;
-    String key;
-  };
-  static const std::vector<Entry> sorted = [] {
-    std::vector<Entry> entries;
-    for(const auto &entry : keyTable)
-      entries.push_back({ entry[0], String(entry[1], String::Latin1) });
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return std::strcmp(a.name, b.name) < 0; });
-    return entries;
-  }();
-  size_t low = 0;
-  size_t high = sorted.size();
-  while(low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const int order = compareName(name, sorted[middle].name);
-    if(order == 0)
-      return &sorted[middle].key;
-    if(order < 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return nullptr;
-}
-
-// The attribute name of a property key; empty when it has none. The reverse table is
-// built on first use.
-String nameForKey(const String &key)
-{
-  static const Map<String, String> reverseTable = [] {
-    Map<String, String> table;
-    for(const auto &entry : keyTable)
-      table.insert(String(entry[1], String::Latin1), String(entry[0], String::Latin1));
-    return table;
-  }();
-  const auto it = reverseTable.find(key);
-  return it != reverseTable.end() ? it->second : String();
-}
 
 // A text number as the unsigned value of a field; text that is not a positive number
 // gives 0.
@@ -322,7 +213,7 @@ PropertyMap ASF::Tag::properties() const
   }
 
   for(const auto &entry : d->attributeListMap) {
-    const String *found = keyForName(entry.first);
+    const String *found = propertyKeyOf(entry.first);
     if(!found) {
       map.unsupportedData().append(entry.first);
       continue;

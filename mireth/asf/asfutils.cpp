@@ -1,5 +1,7 @@
 #include "mireth/asf/asfutils_p.h"
 
+#include "mireth/asf/asfnames_p.h"
+
 using namespace Mireth;
 
 namespace {
@@ -43,7 +45,11 @@ String ASF::parseString(const ByteVector &bytes)
   return parseString(bytes, 0, bytes.size());
 }
 
-String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length)
+namespace {
+
+// Clips the field of length bytes at offset to data and drops its trailing zero code
+// units (while more than one byte is left).
+void trimField(const ByteVector &data, unsigned &offset, unsigned &length)
 {
   if(offset > data.size())
     offset = data.size();
@@ -52,6 +58,21 @@ String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length
   const char *bytes = data.data() + offset;
   while(length > 1 && bytes[length - 1] == 0 && bytes[length - 2] == 0)
     length -= 2;
+}
+
+} // namespace
+
+String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length)
+{
+  trimField(data, offset, length);
+  return String(data.mid(offset, length), String::UTF16LE);
+}
+
+String ASF::parseName(const ByteVector &data, unsigned offset, unsigned length)
+{
+  trimField(data, offset, length);
+  if(const String *known = knownName(data.data() + offset, length))
+    return *known;
   return String(data.mid(offset, length), String::UTF16LE);
 }
 

@@ -38,6 +38,9 @@ String parseString(const ByteVector &bytes);
 // the end of data gives the bytes that are there.
 String parseString(const ByteVector &data, unsigned offset, unsigned length);
 
+// The same for an attribute name; a known name (see asfnames_p.h) shares its string.
+String parseName(const ByteVector &data, unsigned offset, unsigned length);
+
 // A text field as written: UTF-16LE followed by a zero code unit.
 ByteVector renderString(const String &text);
 
