@@ -9,10 +9,10 @@ class File;
 
 namespace Mod {
 
-// Reads the headers of a module file through blocks of a few KiB. The headers of a
-// module (the module header, the order and position tables, the instrument and sample
-// headers) mostly lie close together, so that one read of a block serves several of
-// them, and each header is parsed from the bytes of its block.
+// Reads the headers of a module file through blocks of a few KiB and more. The headers
+// of a module (the module header, the order and position tables, the instrument and
+// sample headers) mostly lie close together, so that one read of a block serves several
+// of them, and each header is parsed from the bytes of its block.
 class HeaderReader
 {
 public:
@@ -37,6 +37,7 @@ private:
   long m_blockOffset = 0;
   // Whether the file ends with the block, which then also answers for what lies after it.
   bool m_blockEndsFile = false;
+  unsigned m_nextBlockSize;
 };
 
 } // namespace Mod
