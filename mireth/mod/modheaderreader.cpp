@@ -41,15 +41,14 @@ void Mod::HeaderReader::setBytes()
   m_size = block.size();
 }
 
-unsigned Mod::HeaderReader::read(long offset, unsigned size, const unsigned char *&bytes)
+unsigned Mod::HeaderReader::readOutsideBlock(long offset, unsigned size, const unsigned char *&bytes)
 {
   bytes = nullptr;
   if(offset < 0)
     return 0;
 
-  const bool inBlock = offset >= m_blockOffset &&
-    (m_blockEndsFile || static_cast<unsigned long>(offset - m_blockOffset) + size <= m_size);
-  if(!inBlock) {
+  // The block also answers for what lies behind it when the file ends with it.
+  if(offset < m_blockOffset || !m_blockEndsFile) {
     const unsigned wanted = std::max(size, m_nextBlockSize);
     m_nextBlockSize = std::min(2 * m_nextBlockSize, largestBlockSize);
     m_file.seek(offset);

@@ -24,9 +24,18 @@ public:
   // Points bytes at the size bytes of the file at offset and returns size, or fewer
   // where the file ends before offset + size (0 at or past its end, and for a negative
   // offset). The bytes stay valid until the next call.
-  unsigned read(long offset, unsigned size, const unsigned char *&bytes);
+  unsigned read(long offset, unsigned size, const unsigned char *&bytes)
+  {
+    // Most headers lie wholly inside the block read last.
+    if(offset >= m_blockOffset && static_cast<unsigned long>(offset - m_blockOffset) + size <= m_size) {
+      bytes = m_data + (offset - m_blockOffset);
+      return size;
+    }
+    return readOutsideBlock(offset, size, bytes);
+  }
 
 private:
+  unsigned readOutsideBlock(long offset, unsigned size, const unsigned char *&bytes);
   void setBytes();
 
   Mireth::File &m_file;
