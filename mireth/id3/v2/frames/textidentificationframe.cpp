@@ -190,7 +190,8 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     return;
   }
 
-  if(key == "GENRE") {
+  // Only TCON has the key GENRE.
+  if(code == FrameRules::idCode("TCON")) {
     StringList values = fields;
     for(auto &value : values) {
       bool isNumber = false;
