@@ -17,6 +17,9 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
+  // Room for the frames of a typical tag at once.
+  if(ungrouped.capacity() == 0)
+    ungrouped.reserve(16);
   ungrouped.emplace_back(frame, frame->frameID());
 }
 
