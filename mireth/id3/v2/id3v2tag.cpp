@@ -338,11 +338,20 @@ void Tag::removeFrames(const ByteVector &id)
 // ---------------------------------------------------------------------------------
 // Properties
 
+namespace {
+
+void addFrameProperties(const FrameList &frames, PropertyMap &target)
+{
+  for(const Frame *frame : frames)
+    FrameRules::addProperties(*frame, target);
+}
+
+} // namespace
+
 PropertyMap Tag::properties() const
 {
   PropertyMap properties;
-  for(const Frame *frame : d->frames.list())
-    FrameRules::addProperties(*frame, properties);
+  addFrameProperties(d->frames.list(), properties);
   return properties;
 }
 
@@ -425,7 +434,12 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
 
 bool Tag::unionProperties(PropertyMap &properties) const
 {
-  properties = this->properties();
+  // A union hands over an empty map, which is filled in place.
+  if(!properties.isEmpty() || !properties.unsupportedData().isEmpty()) {
+    properties = this->properties();
+    return true;
+  }
+  addFrameProperties(d->frames.list(), properties);
   return true;
 }
 
