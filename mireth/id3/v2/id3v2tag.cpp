@@ -320,6 +320,11 @@ const FrameList &Tag::frameList(const ByteVector &id) const
   return d->frames.list(id);
 }
 
+unsigned Tag::countFrames(const ByteVector &id, Frame **only) const
+{
+  return d->frames.count(id, only);
+}
+
 void Tag::addFrame(Frame *frame)
 {
   d->frames.add(frame);
