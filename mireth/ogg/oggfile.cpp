@@ -25,6 +25,10 @@ const unsigned MaxPagesPerPacket = 1U << 16;
 // size.
 const unsigned long MoveBlockSize = 1024UL * 1024;
 
+// Pages are read in blocks of at least this size: the headers of a stream's first
+// pages, and the small pages of most streams, then come from one read.
+const unsigned ReadBlockSize = 4096;
+
 // Index of the first packet that is not complete at the end of the page.
 long long nextPacketIndex(const Page *page)
 {
@@ -227,6 +231,13 @@ public:
   unsigned openPacketPages = 0;
   // Length of the file while pages are read; -1 until needed.
   long fileLength = -1;
+  // Offset of the first "OggS" of the file once searched for (-1: there is none).
+  long firstPageOffset = -1;
+  bool firstPageOffsetSearched = false;
+
+  // The block of the file read last for pages, and its offset.
+  ByteVector block;
+  long blockOffset = -1;
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -244,6 +255,12 @@ public:
       serialNumber = header.streamSerialNumber();
       serialNumberKnown = true;
     }
+  }
+
+  void dropBlock()
+  {
+    block.clear();
+    blockOffset = -1;
   }
 };
 
@@ -286,11 +303,10 @@ ByteVector File::packet(unsigned int i)
     return ByteVector();
 
   const Page *page = d->pages[pageIndex].get();
-  const ByteVectorList packets = page->packets();
   const unsigned position = i - static_cast<unsigned>(page->firstPacketIndex());
-  if(position >= packets.size())
+  if(position >= page->packetCount())
     return ByteVector();
-  ByteVector result = packets[position];
+  ByteVector result = page->packetAt(position);
 
   // A packet that is unfinished at the end of a page goes on as the first packet of the
   // next page.
@@ -298,10 +314,9 @@ ByteVector File::packet(unsigned int i)
     if(++pageIndex == d->pages.size())
       return ByteVector();
     page = d->pages[pageIndex].get();
-    const ByteVectorList next = page->packets();
-    if(next.isEmpty())
+    if(page->packetCount() == 0)
       return ByteVector();
-    result.append(next.front());
+    result.append(page->packetAt(0));
   }
   return result;
 }
@@ -316,12 +331,21 @@ const PageHeader *File::firstPageHeader()
 {
   if(!d->firstPageHeaderSearched) {
     d->firstPageHeaderSearched = true;
-    const long offset = find("OggS");
-    if(offset >= 0) {
-      d->firstPageHeader.reset(new PageHeader(this, offset));
-      if(d->firstPageHeader->isValid())
-        d->learnSerialNumber(*d->firstPageHeader);
+    if(!d->pages.empty()) {
+      // The first page read is the one at the first "OggS": its header is at hand.
+      d->firstPageHeader.reset(new PageHeader());
+      d->firstPageHeader->copyFrom(*d->pages.front()->header());
     }
+    else {
+      if(!d->firstPageOffsetSearched) {
+        d->firstPageOffsetSearched = true;
+        d->firstPageOffset = find("OggS");
+      }
+      if(d->firstPageOffset >= 0)
+        d->firstPageHeader.reset(new PageHeader(this, d->firstPageOffset));
+    }
+    if(d->firstPageHeader && d->firstPageHeader->isValid())
+      d->learnSerialNumber(*d->firstPageHeader);
   }
   return d->firstPageHeader && d->firstPageHeader->isValid() ? d->firstPageHeader.get() : nullptr;
 }
@@ -370,6 +394,7 @@ bool File::save()
     return false;
 
   clearError();
+  d->dropBlock();
   bool written = true;
   for(const auto &entry : d->dirtyPackets) {
     if(!writePacket(entry.first, entry.second))
@@ -390,7 +415,11 @@ bool File::readPages(unsigned int i)
 
     long offset = d->nextPageOffset;
     if(offset < 0) {
-      offset = find("OggS");
+      if(!d->firstPageOffsetSearched) {
+        d->firstPageOffsetSearched = true;
+        d->firstPageOffset = find("OggS");
+      }
+      offset = d->firstPageOffset;
       if(offset < 0) {
         d->pagesEnded = true;
         return false;
@@ -415,12 +444,11 @@ bool File::readPages(unsigned int i)
       continue;
 
     // Bound the packet that is being assembled across pages.
-    const List<int> sizes = header->packetSizes();
+    const int *sizes = header->packetSizeData();
     unsigned long long packetSize = header->firstPacketContinued() ? d->openPacketSize : 0;
-    int position = 0;
-    const int count = static_cast<int>(sizes.size());
-    for(auto it = sizes.begin(); it != sizes.end(); ++it, ++position) {
-      packetSize = (position == 0 ? packetSize : 0) + static_cast<unsigned>(*it);
+    const int count = static_cast<int>(header->packetSizeCount());
+    for(int position = 0; position < count; ++position) {
+      packetSize = (position == 0 ? packetSize : 0) + static_cast<unsigned>(sizes[position]);
       if(packetSize > MaxPacketSize) {
         d->pagesEnded = true;
         return false;
@@ -581,8 +609,26 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   return true;
 }
 
+ByteVector File::readAt(long offset, unsigned length)
+{
+  if(offset < 0)
+    return ByteVector();
+  const unsigned long long end = static_cast<unsigned long long>(offset) + length;
+  if(d->blockOffset >= 0 && offset >= d->blockOffset &&
+     end <= static_cast<unsigned long long>(d->blockOffset) + d->block.size())
+    return d->block.mid(static_cast<unsigned>(offset - d->blockOffset), length);
+
+  seek(offset);
+  d->block = readBlock(std::max(length, ReadBlockSize));
+  d->blockOffset = offset;
+  return d->block.mid(0, length);
+}
+
 void File::resetPages()
 {
+  d->dropBlock();
+  d->firstPageOffsetSearched = false;
+  d->firstPageOffset = -1;
   d->pages.clear();
   d->nextPageOffset = -1;
   d->pagesEnded = false;

@@ -36,8 +36,7 @@ public:
       return packets.toByteVector(ByteVector());
     if(!header.isValid() || header.dataSize() <= 0)
       return ByteVector();
-    file->seek(fileOffset + header.size());
-    return file->readBlock(static_cast<unsigned long>(header.dataSize()));
+    return file->readAt(fileOffset + header.size(), static_cast<unsigned>(header.dataSize()));
   }
 };
 
@@ -145,7 +144,7 @@ Page::ContainsPacketFlags Page::containsPacket(int index) const
 
 unsigned Page::packetCount() const
 {
-  return d->header.packetSizes().size();
+  return d->header.packetSizeCount();
 }
 
 ByteVectorList Page::packets() const
@@ -160,13 +159,28 @@ ByteVectorList Page::packets() const
   // One read for the whole page, cut into packets without copying.
   const ByteVector data = d->data();
   unsigned offset = 0;
-  const List<int> sizes = d->header.packetSizes();
-  for(auto it = sizes.begin(); it != sizes.end(); ++it) {
-    const unsigned size = static_cast<unsigned>(*it);
+  const int *sizes = d->header.packetSizeData();
+  const unsigned count = d->header.packetSizeCount();
+  for(unsigned i = 0; i < count; ++i) {
+    const unsigned size = static_cast<unsigned>(sizes[i]);
     list.append(data.mid(offset, size));
     offset += size;
   }
   return list;
+}
+
+ByteVector Page::packetAt(unsigned position) const
+{
+  if(!d->file)
+    return position < d->packets.size() ? d->packets[position] : ByteVector();
+  if(!d->header.isValid() || position >= d->header.packetSizeCount())
+    return ByteVector();
+
+  const int *sizes = d->header.packetSizeData();
+  unsigned offset = 0;
+  for(unsigned i = 0; i < position; ++i)
+    offset += static_cast<unsigned>(sizes[i]);
+  return d->data().mid(offset, static_cast<unsigned>(sizes[position]));
 }
 
 int Page::size() const

@@ -3,7 +3,9 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace Mireth {
 namespace Ogg {
@@ -148,7 +150,8 @@ class PageHeader::PageHeaderPrivate
 {
 public:
   bool isValid = false;
-  List<int> packetSizes;
+  // Held as a vector: a header read from a file gets its sizes with one allocation.
+  std::vector<int> packetSizes;
   bool firstPacketContinued = false;
   bool lastPacketCompleted = false;
   bool firstPageOfStream = false;
@@ -177,12 +180,34 @@ bool PageHeader::isValid() const
 
 List<int> PageHeader::packetSizes() const
 {
-  return d->packetSizes;
+  List<int> sizes;
+  for(const int size : d->packetSizes)
+    sizes.append(size);
+  return sizes;
 }
 
 void PageHeader::setPacketSizes(const List<int> &sizes)
 {
-  d->packetSizes = sizes;
+  std::vector<int> copy;
+  copy.reserve(sizes.size());
+  for(auto it = sizes.begin(); it != sizes.end(); ++it)
+    copy.push_back(*it);
+  d->packetSizes.swap(copy);
+}
+
+const int *PageHeader::packetSizeData() const
+{
+  return d->packetSizes.data();
+}
+
+unsigned PageHeader::packetSizeCount() const
+{
+  return static_cast<unsigned>(d->packetSizes.size());
+}
+
+void PageHeader::copyFrom(const PageHeader &other)
+{
+  *d = *other.d;
 }
 
 bool PageHeader::firstPacketContinued() const
@@ -257,12 +282,12 @@ void PageHeader::setStreamSerialNumber(unsigned serialNumber)
 
 int PageHeader::size() const
 {
-  if(d->packetSizes.isEmpty())
+  if(d->packetSizes.empty())
     return 0;
   // Each packet takes size / 255 + 1 lacing values; an unfinished last one one less.
   long long count = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
-    count += (*it < 0 ? 0 : *it / 255) + 1;
+  for(const int size : d->packetSizes)
+    count += (size < 0 ? 0 : size / 255) + 1;
   if(!d->lastPacketCompleted)
     --count;
   return static_cast<int>(PageBytes::FixedHeaderSize + count);
@@ -270,10 +295,10 @@ int PageHeader::size() const
 
 int PageHeader::dataSize() const
 {
-  long long size = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
-    size += *it < 0 ? 0 : *it;
-  return static_cast<int>(size);
+  long long total = 0;
+  for(const int size : d->packetSizes)
+    total += size < 0 ? 0 : size;
+  return static_cast<int>(total);
 }
 
 ByteVector PageHeader::render() const
@@ -303,16 +328,16 @@ ByteVector PageHeader::render() const
 
 void PageHeader::read(File *file, long pageOffset)
 {
-  file->seek(pageOffset);
-  ByteVector data = file->readBlock(PageBytes::FixedHeaderSize);
+  // The fixed part first, then the segment table it announces; both come from the
+  // block the file read last when it holds them.
+  ByteVector data = file->readAt(pageOffset, PageBytes::FixedHeaderSize);
   if(data.size() < PageBytes::FixedHeaderSize)
     return;
 
   PageBytes::RawHeader raw;
   if(PageBytes::parseHeader(data, 0, raw) != PageBytes::NeedMore)
     return;
-  // The fixed part is there; the segment table follows it.
-  data.append(file->readBlock(raw.segmentCount));
+  data = file->readAt(pageOffset, raw.headerSize);
   if(PageBytes::parseHeader(data, 0, raw) != PageBytes::Complete)
     return;
 
@@ -325,18 +350,24 @@ void PageHeader::read(File *file, long pageOffset)
 
   // Packet sizes: a lacing value below 255 ends a packet; a table that ends with 255
   // leaves the last packet unfinished.
+  const unsigned char *lacing =
+    reinterpret_cast<const unsigned char *>(data.data()) + PageBytes::FixedHeaderSize;
+  unsigned count = 0;
+  for(unsigned i = 0; i < raw.segmentCount; ++i)
+    count += lacing[i] < 255 ? 1 : 0;
+  const bool unfinished = lacing[raw.segmentCount - 1] == 255;
+  d->packetSizes.reserve(count + (unfinished ? 1 : 0));
   int packetSize = 0;
-  const char *lacing = static_cast<const ByteVector &>(data).data() + PageBytes::FixedHeaderSize;
   for(unsigned i = 0; i < raw.segmentCount; ++i) {
-    const int value = static_cast<unsigned char>(lacing[i]);
+    const int value = lacing[i];
     packetSize += value;
     if(value < 255) {
-      d->packetSizes.append(packetSize);
+      d->packetSizes.push_back(packetSize);
       packetSize = 0;
     }
   }
   if(packetSize > 0) {
-    d->packetSizes.append(packetSize);
+    d->packetSizes.push_back(packetSize);
     d->lastPacketCompleted = false;
   }
   else {
@@ -349,9 +380,8 @@ ByteVector PageHeader::lacingValues() const
 {
   ByteVector data;
   const int count = static_cast<int>(d->packetSizes.size());
-  int index = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it, ++index) {
-    const int size = *it < 0 ? 0 : *it;
+  for(int index = 0; index < count; ++index) {
+    const int size = std::max(d->packetSizes[static_cast<std::size_t>(index)], 0);
     // s / 255 values of 255 and the remainder; an unfinished last packet has no final
     // value. A packet of 0 bytes is one value 0.
     data.resize(data.size() + static_cast<unsigned>(size / 255), static_cast<char>(0xFF));

@@ -2,6 +2,7 @@
 
 #include "mireth/flac/flacpicture.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,12 +14,33 @@ namespace {
 const char *const PictureKey = "METADATA_BLOCK_PICTURE";
 const char *const CoverArtKey = "COVERART";
 
+// Whether the key bytes equal the upper-case key name, in any letter case.
+bool keyMatches(const char *key, unsigned length, const char *name)
+{
+  for(unsigned i = 0; i < length; ++i, ++name) {
+    char c = key[i];
+    if(c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - ('a' - 'A'));
+    if(*name != c)
+      return false;
+  }
+  return *name == '\0';
+}
+
 } // namespace
 
 class XiphComment::XiphCommentPrivate
 {
 public:
-  FieldListMap fields;
+  XiphCommentPrivate() = default;
+  XiphCommentPrivate(const XiphCommentPrivate &) = delete;
+  XiphCommentPrivate &operator=(const XiphCommentPrivate &) = delete;
+
+  // The fields, held in a property map so that properties() can return a copy that
+  // shares them. It is only used through its base: the keys are upper-case already, and
+  // lookups must not normalise them again.
+  PropertyMap fieldMap;
+  FieldListMap &fields = fieldMap;
   String vendorID;
   // The key that comment() and setComment() use; empty until decided.
   String commentField;
@@ -43,16 +65,18 @@ XiphComment::~XiphComment()
 
 String XiphComment::joinedValues(const String &key) const
 {
-  const auto it = d->fields.find(key);
-  if(it == d->fields.end() || it->second.isEmpty())
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key);
+  if(it == fields.end() || it->second.isEmpty())
     return String();
   return it->second.toString(" ");
 }
 
 String XiphComment::firstValue(const String &key) const
 {
-  const auto it = d->fields.find(key);
-  if(it == d->fields.end() || it->second.isEmpty())
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key);
+  if(it == fields.end() || it->second.isEmpty())
     return String();
   return it->second.front();
 }
@@ -155,7 +179,8 @@ void XiphComment::setTrack(unsigned track)
 
 bool XiphComment::isEmpty() const
 {
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     if(!it->second.isEmpty())
       return false;
   }
@@ -165,7 +190,8 @@ bool XiphComment::isEmpty() const
 unsigned int XiphComment::fieldCount() const
 {
   unsigned int count = 0;
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it)
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it)
     count += it->second.size();
   return count + static_cast<unsigned int>(d->pictures.size());
 }
@@ -222,8 +248,9 @@ void XiphComment::removeAllFields()
 
 bool XiphComment::contains(const String &key) const
 {
-  const auto it = d->fields.find(key.upper());
-  return it != d->fields.end() && !it->second.isEmpty();
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key.upper());
+  return it != fields.end() && !it->second.isEmpty();
 }
 
 bool XiphComment::checkKey(const String &key)
@@ -240,14 +267,21 @@ bool XiphComment::checkKey(const String &key)
 
 PropertyMap XiphComment::properties() const
 {
-  return PropertyMap(d->fields);
+  // The keys are upper-case, so the map needs no normalising and its copy shares the
+  // fields. Only an empty key (which removeFields(key, value) can leave) would go to the
+  // unsupported data instead.
+  const FieldListMap &fields = d->fields;
+  if(!fields.isEmpty() && fields.begin()->first.isEmpty())
+    return PropertyMap(fields);
+  return d->fieldMap;
 }
 
 PropertyMap XiphComment::setProperties(const PropertyMap &properties)
 {
   // Keys that the map no longer has go.
   StringList removed;
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     if(!properties.contains(it->first))
       removed.append(it->first);
   }
@@ -260,8 +294,8 @@ PropertyMap XiphComment::setProperties(const PropertyMap &properties)
       invalid.insert(it->first, it->second);
       continue;
     }
-    const auto current = d->fields.find(it->first);
-    if(current != d->fields.end() && current->second == it->second)
+    const auto current = fields.find(it->first);
+    if(current != fields.end() && current->second == it->second)
       continue;
     const StringList &values = it->second;
     if(values.isEmpty()) {
@@ -321,7 +355,8 @@ ByteVector XiphComment::render(bool addFramingBit) const
   data.append(vendor);
   data.append(ByteVector::fromUInt(fieldCount(), false));
 
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     const StringList &values = it->second;
     for(auto value = values.begin(); value != values.end(); ++value) {
       ByteVector field = it->first.data(String::UTF8);
@@ -372,6 +407,8 @@ void XiphComment::parse(const ByteVector &data)
   if(count == 0 || count > (size - pos) / 4)
     return;
 
+  const char *const bytes = data.data();
+  FieldListMap &fields = d->fields;
   for(unsigned i = 0; i < count; ++i) {
     if(size - pos < 4)
       break;
@@ -379,22 +416,41 @@ void XiphComment::parse(const ByteVector &data)
     pos += 4;
     if(length > size - pos)
       break;
-    const ByteVector text = data.mid(static_cast<unsigned>(pos), length);
+    const unsigned textOffset = static_cast<unsigned>(pos);
+    const char *const text = bytes + textOffset;
     pos += length;
 
-    const int separator = text.find('=');
-    if(separator <= 0)
+    const void *equals = std::memchr(text, '=', length);
+    if(!equals || equals == text)
       continue;
-    const String key = String(text.mid(0, static_cast<unsigned>(separator)), String::UTF8).upper();
-    if(!checkKey(key))
-      continue;
-    const ByteVector value = text.mid(static_cast<unsigned>(separator) + 1);
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(equals) - text);
 
-    if(key == PictureKey || key == CoverArtKey) {
-      const ByteVector decoded = ByteVector::fromBase64(value);
+    // A valid key is ASCII from 0x20 to 0x7D (the "=" ends it), so it is checked and
+    // upper-cased on its bytes: any other byte, decoded from UTF-8, would give a
+    // character outside that range or no text at all.
+    bool hasLowerCase = false;
+    bool validKey = true;
+    for(unsigned k = 0; k < keyLength; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
+      if(c < 0x20 || c > 0x7D) {
+        validKey = false;
+        break;
+      }
+      if(c >= 'a' && c <= 'z')
+        hasLowerCase = true;
+    }
+    if(!validKey)
+      continue;
+
+    const unsigned valueOffset = textOffset + keyLength + 1;
+    const unsigned valueLength = length - keyLength - 1;
+
+    const bool isPicture = keyMatches(text, keyLength, PictureKey);
+    if(isPicture || keyMatches(text, keyLength, CoverArtKey)) {
+      const ByteVector decoded = ByteVector::fromBase64(data.mid(valueOffset, valueLength));
       if(decoded.isEmpty())
         continue;
-      if(key == PictureKey) {
+      if(isPicture) {
         std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
         if(picture->parse(decoded))
           d->pictures.push_back(std::move(picture));
@@ -408,7 +464,13 @@ void XiphComment::parse(const ByteVector &data)
       }
       continue;
     }
-    addField(key, String(value, String::UTF8), false);
+
+    // Like addField(key, value, false): an empty value adds nothing.
+    String value(data.mid(valueOffset, valueLength), String::UTF8);
+    if(value.isEmpty())
+      continue;
+    const String key(data.mid(textOffset, keyLength), String::Latin1);
+    fields[hasLowerCase ? key.upper() : key].append(value);
   }
 }
 
