@@ -5,6 +5,7 @@
 #include "mireth/ogg/oggpageheader_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,9 +26,54 @@ const unsigned MaxPagesPerPacket = 1U << 16;
 // size.
 const unsigned long MoveBlockSize = 1024UL * 1024;
 
-// Pages are read in blocks of at least this size: the headers of a stream's first
-// pages, and the small pages of most streams, then come from one read.
-const unsigned ReadBlockSize = 4096;
+// Pages are read in blocks of at least this size: the header pages at the start of a
+// stream, and the pages around the end where the last one is searched for, then come
+// from one read each.
+const unsigned ReadBlockSize = 16384;
+
+bool isCapturePattern(const char *p)
+{
+  return p[0] == 'O' && p[1] == 'g' && p[2] == 'g' && p[3] == 'S';
+}
+
+// Offset of the first "OggS" in data; -1 if there is none.
+long firstCapturePattern(const ByteVector &data)
+{
+  const char *bytes = data.data();
+  const std::size_t size = data.size();
+  for(std::size_t i = 0; i + 4 <= size;) {
+    const void *found = std::memchr(bytes + i, 'O', size - 3 - i);
+    if(!found)
+      return -1;
+    i = static_cast<std::size_t>(static_cast<const char *>(found) - bytes);
+    if(isCapturePattern(bytes + i))
+      return static_cast<long>(i);
+    ++i;
+  }
+  return -1;
+}
+
+// Offset of the last "OggS" in data that begins at or before `last`; -1 if there is
+// none.
+long lastCapturePattern(const ByteVector &data, long last)
+{
+  const char *bytes = data.data();
+  long end = std::min(last, static_cast<long>(data.size()) - 4) + 1;  // candidates below
+  while(end > 0) {
+#if defined(__GLIBC__)
+    const void *found = memrchr(bytes, 'O', static_cast<std::size_t>(end));
+    if(!found)
+      return -1;
+    const long i = static_cast<const char *>(found) - bytes;
+#else
+    const long i = end - 1;
+#endif
+    if(isCapturePattern(bytes + i))
+      return i;
+    end = i;
+  }
+  return -1;
+}
 
 // Index of the first packet that is not complete at the end of the page.
 long long nextPacketIndex(const Page *page)
@@ -264,6 +310,18 @@ public:
   }
 };
 
+long File::firstPageOffset()
+{
+  if(!d->firstPageOffsetSearched) {
+    d->firstPageOffsetSearched = true;
+    // Mostly the file begins with the page: look in the first block before searching
+    // the file.
+    const long index = firstCapturePattern(readAt(0, ReadBlockSize));
+    d->firstPageOffset = index >= 0 ? index : find("OggS");
+  }
+  return d->firstPageOffset;
+}
+
 File::File(const char *file) :
   Mireth::File(file),
   d(new FilePrivate)
@@ -337,12 +395,9 @@ const PageHeader *File::firstPageHeader()
       d->firstPageHeader->copyFrom(*d->pages.front()->header());
     }
     else {
-      if(!d->firstPageOffsetSearched) {
-        d->firstPageOffsetSearched = true;
-        d->firstPageOffset = find("OggS");
-      }
-      if(d->firstPageOffset >= 0)
-        d->firstPageHeader.reset(new PageHeader(this, d->firstPageOffset));
+      const long offset = firstPageOffset();
+      if(offset >= 0)
+        d->firstPageHeader.reset(new PageHeader(this, offset));
     }
     if(d->firstPageHeader && d->firstPageHeader->isValid())
       d->learnSerialNumber(*d->firstPageHeader);
@@ -359,16 +414,33 @@ const PageHeader *File::lastPageHeader()
   if(!firstPageHeader())
     return nullptr;
   const unsigned serialNumber = d->serialNumber;
+  const long fileLength = length();
 
   // The last "OggS" is not always the stream's last page: it may belong to another
-  // stream, lie inside packet data, or the search may miss a pattern that straddles
-  // two of its blocks. So search backwards for a valid header of this stream, then
-  // follow the pages from there to the last one that is still this stream's.
-  long offset = rfind("OggS");
-  while(offset >= 0) {
-    std::unique_ptr<PageHeader> header(new PageHeader(this, offset));
-    if(header->isValid() && header->streamSerialNumber() == serialNumber) {
-      const long fileLength = length();
+  // stream or lie inside packet data. So search backwards for a valid header of this
+  // stream, then follow the pages from there to the last one that is still this
+  // stream's. The file is searched from its end in blocks that overlap by three bytes,
+  // so that no capture pattern is missed.
+  long blockEnd = fileLength;
+  while(blockEnd > 0) {
+    const long blockStart = blockEnd > static_cast<long>(ReadBlockSize) ? blockEnd - ReadBlockSize : 0;
+    const ByteVector block = readAt(blockStart, static_cast<unsigned>(blockEnd - blockStart));
+    if(block.isEmpty())
+      break;
+    for(long index = lastCapturePattern(block, static_cast<long>(block.size()));
+        index >= 0; index = lastCapturePattern(block, index - 1)) {
+      const long offset = blockStart + index;
+      // A header that lies whole in the block is checked there; only one that runs
+      // past its end is read.
+      PageBytes::RawHeader raw;
+      const PageBytes::ParseResult parsed = PageBytes::parseHeader(block, static_cast<unsigned>(index), raw);
+      if(parsed == PageBytes::NotAHeader ||
+         (parsed == PageBytes::Complete && raw.serialNumber != serialNumber))
+        continue;
+      std::unique_ptr<PageHeader> header(new PageHeader(this, offset));
+      if(!header->isValid() || header->streamSerialNumber() != serialNumber)
+        continue;
+
       long next = offset + header->size() + header->dataSize();
       while(next < fileLength && !header->lastPageOfStream()) {
         std::unique_ptr<PageHeader> following(new PageHeader(this, next));
@@ -379,13 +451,13 @@ const PageHeader *File::lastPageHeader()
           header = std::move(following);
       }
       d->lastPageHeader = std::move(header);
-      break;
+      return d->lastPageHeader.get();
     }
-    if(offset == 0)
+    if(blockStart == 0)
       break;
-    offset = rfind("OggS", offset - 1);
+    blockEnd = blockStart + 3;
   }
-  return d->lastPageHeader.get();
+  return nullptr;
 }
 
 bool File::save()
@@ -415,11 +487,7 @@ bool File::readPages(unsigned int i)
 
     long offset = d->nextPageOffset;
     if(offset < 0) {
-      if(!d->firstPageOffsetSearched) {
-        d->firstPageOffsetSearched = true;
-        d->firstPageOffset = find("OggS");
-      }
-      offset = d->firstPageOffset;
+      offset = firstPageOffset();
       if(offset < 0) {
         d->pagesEnded = true;
         return false;

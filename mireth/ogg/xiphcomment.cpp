@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Mireth {
@@ -13,6 +14,23 @@ namespace {
 
 const char *const PictureKey = "METADATA_BLOCK_PICTURE";
 const char *const CoverArtKey = "COVERART";
+
+// The upper-case form of a valid key (ASCII), made in one pass over its bytes.
+String keyString(const char *key, unsigned length, bool hasLowerCase)
+{
+  const unsigned MaxInlineLength = 63;
+  if(length > MaxInlineLength) {
+    const String text(std::string(key, length), String::Latin1);
+    return hasLowerCase ? text.upper() : text;
+  }
+  wchar_t units[MaxInlineLength + 1];
+  for(unsigned i = 0; i < length; ++i) {
+    const char c = key[i];
+    units[i] = static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  }
+  units[length] = 0;
+  return String(units);
+}
 
 // Whether the key bytes equal the upper-case key name, in any letter case.
 bool keyMatches(const char *key, unsigned length, const char *name)
@@ -466,11 +484,10 @@ void XiphComment::parse(const ByteVector &data)
     }
 
     // Like addField(key, value, false): an empty value adds nothing.
-    String value(data.mid(valueOffset, valueLength), String::UTF8);
+    const String value(data.mid(valueOffset, valueLength), String::UTF8);
     if(value.isEmpty())
       continue;
-    const String key(data.mid(textOffset, keyLength), String::Latin1);
-    fields[hasLowerCase ? key.upper() : key].append(value);
+    fields[keyString(text, keyLength, hasLowerCase)].append(value);
   }
 }
 
