@@ -281,9 +281,11 @@ public:
   long firstPageOffset = -1;
   bool firstPageOffsetSearched = false;
 
-  // The block of the file read last for pages, and its offset.
+  // The block of the file read last for pages, its offset, and whether it reached
+  // the end of the file (it was read shorter than asked for).
   ByteVector block;
   long blockOffset = -1;
+  bool blockAtEnd = false;
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -307,6 +309,7 @@ public:
   {
     block.clear();
     blockOffset = -1;
+    blockAtEnd = false;
   }
 };
 
@@ -414,7 +417,9 @@ const PageHeader *File::lastPageHeader()
   if(!firstPageHeader())
     return nullptr;
   const unsigned serialNumber = d->serialNumber;
-  const long fileLength = length();
+  if(d->fileLength < 0)
+    d->fileLength = length();
+  const long fileLength = d->fileLength;
 
   // The last "OggS" is not always the stream's last page: it may belong to another
   // stream or lie inside packet data. So search backwards for a valid header of this
@@ -681,14 +686,20 @@ ByteVector File::readAt(long offset, unsigned length)
 {
   if(offset < 0)
     return ByteVector();
-  const unsigned long long end = static_cast<unsigned long long>(offset) + length;
-  if(d->blockOffset >= 0 && offset >= d->blockOffset &&
-     end <= static_cast<unsigned long long>(d->blockOffset) + d->block.size())
-    return d->block.mid(static_cast<unsigned>(offset - d->blockOffset), length);
+  if(d->blockOffset >= 0 && offset >= d->blockOffset) {
+    // A block that reached the end of the file also answers for what lies behind it.
+    const unsigned long long end = static_cast<unsigned long long>(offset) + length;
+    const unsigned long long blockEnd = static_cast<unsigned long long>(d->blockOffset) + d->block.size();
+    if(end <= blockEnd || (d->blockAtEnd && static_cast<unsigned long long>(offset) <= blockEnd))
+      return d->block.mid(static_cast<unsigned>(offset - d->blockOffset), length);
+  }
 
+  const unsigned wanted = std::max(length, ReadBlockSize);
   seek(offset);
-  d->block = readBlock(std::max(length, ReadBlockSize));
+  d->block = readBlock(wanted);
   d->blockOffset = offset;
+  d->blockAtEnd = d->block.size() < wanted ||
+                  (d->fileLength >= 0 && offset + static_cast<long>(d->block.size()) >= d->fileLength);
   return d->block.mid(0, length);
 }
 

@@ -4,6 +4,8 @@
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <memory>
+
 namespace Mireth {
 namespace Ogg {
 
@@ -27,13 +29,14 @@ public:
   long fileOffset;
   PageHeader header;
   int firstPacketIndex = -1;
-  ByteVectorList packets;
+  // The packets of a page built in memory (a page read from a file has none).
+  std::unique_ptr<ByteVectorList> packets;
 
   // The page's data bytes: the packets held in memory, or those in the file.
   ByteVector data() const
   {
     if(!file)
-      return packets.toByteVector(ByteVector());
+      return packets ? packets->toByteVector(ByteVector()) : ByteVector();
     if(!header.isValid() || header.dataSize() <= 0)
       return ByteVector();
     return file->readAt(fileOffset + header.size(), static_cast<unsigned>(header.dataSize()));
@@ -61,7 +64,7 @@ Page::Page(const ByteVectorList &packets, unsigned streamSerialNumber, int pageN
   for(auto it = packets.begin(); it != packets.end(); ++it)
     sizes.append(static_cast<int>(it->size()));
   h.setPacketSizes(sizes);
-  d->packets = packets;
+  d->packets.reset(new ByteVectorList(packets));
 
   // No packet ends on a page that holds only the middle or start of one: its granule
   // position is -1 by the Ogg rules.
@@ -150,7 +153,7 @@ unsigned Page::packetCount() const
 ByteVectorList Page::packets() const
 {
   if(!d->file)
-    return d->packets;
+    return d->packets ? *d->packets : ByteVectorList();
 
   ByteVectorList list;
   if(!d->header.isValid())
@@ -172,7 +175,7 @@ ByteVectorList Page::packets() const
 ByteVector Page::packetAt(unsigned position) const
 {
   if(!d->file)
-    return position < d->packets.size() ? d->packets[position] : ByteVector();
+    return d->packets && position < d->packets->size() ? (*d->packets)[position] : ByteVector();
   if(!d->header.isValid() || position >= d->header.packetSizeCount())
     return ByteVector();
 

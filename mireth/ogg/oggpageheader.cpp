@@ -328,16 +328,11 @@ ByteVector PageHeader::render() const
 
 void PageHeader::read(File *file, long pageOffset)
 {
-  // The fixed part first, then the segment table it announces; both come from the
-  // block the file read last when it holds them.
-  ByteVector data = file->readAt(pageOffset, PageBytes::FixedHeaderSize);
-  if(data.size() < PageBytes::FixedHeaderSize)
-    return;
-
+  // As many bytes as the longest header has: the fixed part and the segment table it
+  // announces are then parsed from one read (at the end of the file fewer come, and a
+  // header cut short stays invalid).
+  const ByteVector data = file->readAt(pageOffset, PageBytes::FixedHeaderSize + 255);
   PageBytes::RawHeader raw;
-  if(PageBytes::parseHeader(data, 0, raw) != PageBytes::NeedMore)
-    return;
-  data = file->readAt(pageOffset, raw.headerSize);
   if(PageBytes::parseHeader(data, 0, raw) != PageBytes::Complete)
     return;
 
