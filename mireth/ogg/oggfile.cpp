@@ -281,11 +281,17 @@ public:
   long firstPageOffset = -1;
   bool firstPageOffsetSearched = false;
 
-  // The block of the file read last for pages, its offset, and whether it reached
-  // the end of the file (it was read shorter than asked for).
-  ByteVector block;
-  long blockOffset = -1;
-  bool blockAtEnd = false;
+  // The two blocks of the file read last for pages (the start of a stream and its
+  // end are each read once), and the one that was used last.
+  struct Block
+  {
+    ByteVector bytes;
+    long offset = -1;
+    // The block was read shorter than asked for, or up to the end of the file.
+    bool atEnd = false;
+  };
+  Block blocks[2];
+  unsigned lastBlockUsed = 0;
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -305,11 +311,10 @@ public:
     }
   }
 
-  void dropBlock()
+  void dropBlocks()
   {
-    block.clear();
-    blockOffset = -1;
-    blockAtEnd = false;
+    for(Block &block : blocks)
+      block = Block();
   }
 };
 
@@ -471,7 +476,7 @@ bool File::save()
     return false;
 
   clearError();
-  d->dropBlock();
+  d->dropBlocks();
   bool written = true;
   for(const auto &entry : d->dirtyPackets) {
     if(!writePacket(entry.first, entry.second))
@@ -686,26 +691,35 @@ ByteVector File::readAt(long offset, unsigned length)
 {
   if(offset < 0)
     return ByteVector();
-  if(d->blockOffset >= 0 && offset >= d->blockOffset) {
+  for(unsigned i = 0; i < 2; ++i) {
+    const FilePrivate::Block &block = d->blocks[i];
+    if(block.offset < 0 || offset < block.offset)
+      continue;
     // A block that reached the end of the file also answers for what lies behind it.
     const unsigned long long end = static_cast<unsigned long long>(offset) + length;
-    const unsigned long long blockEnd = static_cast<unsigned long long>(d->blockOffset) + d->block.size();
-    if(end <= blockEnd || (d->blockAtEnd && static_cast<unsigned long long>(offset) <= blockEnd))
-      return d->block.mid(static_cast<unsigned>(offset - d->blockOffset), length);
+    const unsigned long long blockEnd = static_cast<unsigned long long>(block.offset) + block.bytes.size();
+    if(end <= blockEnd || (block.atEnd && static_cast<unsigned long long>(offset) <= blockEnd)) {
+      d->lastBlockUsed = i;
+      return block.bytes.mid(static_cast<unsigned>(offset - block.offset), length);
+    }
   }
 
+  // The block used less recently makes room.
+  const unsigned index = 1 - d->lastBlockUsed;
+  FilePrivate::Block &block = d->blocks[index];
   const unsigned wanted = std::max(length, ReadBlockSize);
   seek(offset);
-  d->block = readBlock(wanted);
-  d->blockOffset = offset;
-  d->blockAtEnd = d->block.size() < wanted ||
-                  (d->fileLength >= 0 && offset + static_cast<long>(d->block.size()) >= d->fileLength);
-  return d->block.mid(0, length);
+  block.bytes = readBlock(wanted);
+  block.offset = offset;
+  block.atEnd = block.bytes.size() < wanted ||
+                (d->fileLength >= 0 && offset + static_cast<long>(block.bytes.size()) >= d->fileLength);
+  d->lastBlockUsed = index;
+  return block.bytes.mid(0, length);
 }
 
 void File::resetPages()
 {
-  d->dropBlock();
+  d->dropBlocks();
   d->firstPageOffsetSearched = false;
   d->firstPageOffset = -1;
   d->pages.clear();
