@@ -15,6 +15,38 @@ namespace {
 const char *const PictureKey = "METADATA_BLOCK_PICTURE";
 const char *const CoverArtKey = "COVERART";
 
+// Field names that most comments use, in ascending byte order. A field with one of
+// them shares one String for its key instead of making its own.
+const char *const CommonKeys[] = {
+  "ACOUSTID_ID", "ALBUM", "ALBUMARTIST", "ALBUMARTISTSORT", "ALBUMSORT", "ARTIST",
+  "ARTISTS", "ARTISTSORT", "ASIN", "BARCODE", "BPM", "CATALOGNUMBER", "COMMENT",
+  "COMPILATION", "COMPOSER", "COMPOSERSORT", "CONDUCTOR", "CONTACT", "COPYRIGHT", "DATE",
+  "DESCRIPTION", "DISCNUMBER", "DISCSUBTITLE", "DISCTOTAL", "ENCODEDBY", "ENCODER",
+  "ENCODING", "GENRE", "GROUPING", "ISRC", "LABEL", "LANGUAGE", "LICENSE", "LOCATION",
+  "LYRICIST", "LYRICS", "MEDIA", "MOOD", "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_ALBUMID",
+  "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_RELEASETRACKID",
+  "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_WORKID", "ORGANIZATION", "ORIGINALDATE",
+  "ORIGINALYEAR", "PERFORMER", "PUBLISHER", "RELEASECOUNTRY", "RELEASESTATUS",
+  "RELEASETYPE", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN",
+  "REPLAYGAIN_TRACK_PEAK", "SCRIPT", "SUBTITLE", "TITLE", "TITLESORT", "TOTALDISCS",
+  "TOTALTRACKS", "TRACKNUMBER", "TRACKTOTAL", "VERSION", "WORK", "YEAR"
+};
+const std::size_t CommonKeyCount = sizeof(CommonKeys) / sizeof(CommonKeys[0]);
+
+// Compares the upper-case key bytes with a name, as strcmp does.
+int compareKey(const char *key, unsigned length, const char *name)
+{
+  for(unsigned i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if(c == 0)
+      return 1;
+    const unsigned char k = static_cast<unsigned char>(key[i]);
+    if(k != c)
+      return k < c ? -1 : 1;
+  }
+  return name[length] == 0 ? 0 : -1;
+}
+
 // The upper-case form of a valid key (ASCII), made in one pass over its bytes.
 String keyString(const char *key, unsigned length, bool hasLowerCase)
 {
@@ -23,11 +55,30 @@ String keyString(const char *key, unsigned length, bool hasLowerCase)
     const String text(std::string(key, length), String::Latin1);
     return hasLowerCase ? text.upper() : text;
   }
-  wchar_t units[MaxInlineLength + 1];
+  char upperKey[MaxInlineLength];
   for(unsigned i = 0; i < length; ++i) {
     const char c = key[i];
-    units[i] = static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    upperKey[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
   }
+
+  // Made once, and shared (a String's use count is atomic) by every comment.
+  static const std::vector<String> commonKeys(CommonKeys, CommonKeys + CommonKeyCount);
+  std::size_t low = 0;
+  std::size_t high = CommonKeyCount;
+  while(low < high) {
+    const std::size_t middle = (low + high) / 2;
+    const int order = compareKey(upperKey, length, CommonKeys[middle]);
+    if(order == 0)
+      return commonKeys[middle];
+    if(order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+
+  wchar_t units[MaxInlineLength + 1];
+  for(unsigned i = 0; i < length; ++i)
+    units[i] = static_cast<wchar_t>(upperKey[i]);
   units[length] = 0;
   return String(units);
 }
