@@ -159,6 +159,21 @@ public:
   long long absoluteGranularPosition = 0;
   unsigned streamSerialNumber = 0;
   int pageSequenceNumber = -1;
+  // Lacing values that the packet sizes take when every packet is completed, and the
+  // sum of the sizes: kept with the sizes.
+  long long lacingValueCount = 0;
+  long long dataBytes = 0;
+
+  void measure()
+  {
+    lacingValueCount = 0;
+    dataBytes = 0;
+    for(const int size : packetSizes) {
+      // Each packet takes size / 255 + 1 lacing values.
+      lacingValueCount += (size < 0 ? 0 : size / 255) + 1;
+      dataBytes += size < 0 ? 0 : size;
+    }
+  }
 };
 
 PageHeader::PageHeader(File *file, long pageOffset) :
@@ -193,6 +208,7 @@ void PageHeader::setPacketSizes(const List<int> &sizes)
   for(auto it = sizes.begin(); it != sizes.end(); ++it)
     copy.push_back(*it);
   d->packetSizes.swap(copy);
+  d->measure();
 }
 
 const int *PageHeader::packetSizeData() const
@@ -284,21 +300,14 @@ int PageHeader::size() const
 {
   if(d->packetSizes.empty())
     return 0;
-  // Each packet takes size / 255 + 1 lacing values; an unfinished last one one less.
-  long long count = 0;
-  for(const int size : d->packetSizes)
-    count += (size < 0 ? 0 : size / 255) + 1;
-  if(!d->lastPacketCompleted)
-    --count;
+  // An unfinished last packet takes one lacing value less.
+  const long long count = d->lacingValueCount - (d->lastPacketCompleted ? 0 : 1);
   return static_cast<int>(PageBytes::FixedHeaderSize + count);
 }
 
 int PageHeader::dataSize() const
 {
-  long long total = 0;
-  for(const int size : d->packetSizes)
-    total += size < 0 ? 0 : size;
-  return static_cast<int>(total);
+  return static_cast<int>(d->dataBytes);
 }
 
 ByteVector PageHeader::render() const
@@ -368,6 +377,7 @@ void PageHeader::read(File *file, long pageOffset)
   else {
     d->lastPacketCompleted = true;
   }
+  d->measure();
   d->isValid = true;
 }
 
