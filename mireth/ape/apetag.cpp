@@ -4,6 +4,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/stringlist.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Mireth {
@@ -36,18 +37,24 @@ bool isValidKeyByte(unsigned char c)
   return c >= 0x20 && c <= 0x7E;
 }
 
-// The rules of checkKey() on the raw key bytes of a stored item.
-bool isValidKey(const ByteVector &key)
+// The rules of checkKey() on the raw key bytes of a stored item: printable ASCII, and
+// none of the reserved keys in any case.
+bool isValidKey(const char *key, unsigned length)
 {
-  if(key.size() < 2 || key.size() > 255)
+  if(length < 2 || length > 255)
     return false;
-  for(const char c : key) {
-    if(!isValidKeyByte(static_cast<unsigned char>(c)))
+  for(unsigned i = 0; i < length; ++i) {
+    if(!isValidKeyByte(static_cast<unsigned char>(key[i])))
       return false;
   }
-  const String upper = String(key, String::Latin1).upper();
   for(const char *reserved : reservedKeys) {
-    if(upper == reserved)
+    unsigned i = 0;
+    for(; i < length && reserved[i] != 0; ++i) {
+      const char c = key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - ('a' - 'A')) : key[i];
+      if(c != reserved[i])
+        break;
+    }
+    if(i == length && reserved[i] == 0)
       return false;
   }
   return true;
@@ -147,7 +154,8 @@ bool Tag::checkKey(const String &key)
 {
   if(key.size() < 2 || key.size() > 255)
     return false;
-  return isValidKey(key.data(String::UTF8));
+  const ByteVector bytes = key.data(String::UTF8);
+  return isValidKey(bytes.data(), bytes.size());
 }
 
 String Tag::title() const
@@ -247,7 +255,7 @@ PropertyMap Tag::properties() const
         break;
       }
     }
-    map[propertyKey].append(entry.second.values());
+    map.insert(propertyKey, entry.second.values());
   }
   return map;
 }
@@ -354,52 +362,57 @@ void Tag::read()
   const long itemsLocation = d->footerLocation + static_cast<long>(Footer::size()) - tagSize;
   if(itemsLocation < 0)
     return;
+  const unsigned long itemsSize = static_cast<unsigned long>(tagSize) - Footer::size();
   if(d->footer.headerPresent()) {
     const long headerLocation = itemsLocation - static_cast<long>(Footer::size());
-    bool found = false;
     if(headerLocation >= 0) {
+      // The header and the items in one read.
       file->seek(headerLocation);
-      found = file->readBlock(8) == fileIdentifier();
+      const ByteVector block = file->readBlock(Footer::size() + itemsSize);
+      if(block.size() < 8 || std::memcmp(block.data(), "APETAGEX", 8) != 0)
+        d->footer.setHeaderPresent(false);
+      if(itemsSize > 0 && block.size() > Footer::size())
+        parse(block.mid(Footer::size()));
+      return;
     }
-    if(!found)
-      d->footer.setHeaderPresent(false);
+    d->footer.setHeaderPresent(false);
   }
 
   // A tag of the footer alone holds no items.
-  if(tagSize == static_cast<long>(Footer::size()))
+  if(itemsSize == 0)
     return;
 
   file->seek(itemsLocation);
-  parse(file->readBlock(static_cast<unsigned long>(tagSize) - Footer::size()));
+  parse(file->readBlock(itemsSize));
 }
 
 void Tag::parse(const ByteVector &data)
 {
   const unsigned size = data.size();
-  if(size < minimumItemSize || d->footer.itemCount() == 0)
+  const unsigned count = d->footer.itemCount();
+  if(size < minimumItemSize || count == 0)
     return;
 
+  const char *bytes = data.data();
   unsigned pos = 0;
-  for(unsigned i = 0; i < d->footer.itemCount() && pos <= size - minimumItemSize; ++i) {
-    const int keyEnd = data.find('\0', pos + 8);
-    if(keyEnd < 0)
+  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
+    const char *key = bytes + pos + 8;
+    const void *keyEnd = std::memchr(key, 0, size - (pos + 8));
+    if(!keyEnd)
       break;
 
     // The whole item (fixed fields, key, terminator and value) must lie in the area.
-    const unsigned keyLength = static_cast<unsigned>(keyEnd) - pos - 8;
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
     const unsigned valueLength = data.toUInt(pos, false);
-    const unsigned itemStart = pos;
-    const unsigned valueStart = static_cast<unsigned>(keyEnd) + 1;
+    const unsigned valueStart = pos + 8 + keyLength + 1;
     if(valueStart > size || valueLength > size - valueStart)
       break;
-    const unsigned itemSize = itemFixedSize + keyLength + valueLength;
 
-    if(isValidKey(data.mid(pos + 8, keyLength))) {
-      Item item;
-      item.parse(data.mid(itemStart, itemSize));
-      d->itemListMap.insert(item.key().upper(), item);
+    if(isValidKey(key, keyLength)) {
+      const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
+      d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
     }
-    pos += itemSize;
+    pos += itemFixedSize + keyLength + valueLength;
   }
 }
 

@@ -34,6 +34,13 @@ constexpr unsigned maxWordLength = 0xFFFF;
 // left), the rest is decoded as UTF-16LE.
 String parseString(const ByteVector &bytes);
 
+// The same for the field of length bytes at offset in data; a field that reaches past
+// the end of data gives the bytes that are there.
+String parseString(const ByteVector &data, unsigned offset, unsigned length);
+
+// The same for an attribute name; a known name (see asfnames_p.h) shares its string.
+String parseName(const ByteVector &data, unsigned offset, unsigned length);
+
 // A text field as written: UTF-16LE followed by a zero code unit.
 ByteVector renderString(const String &text);
 
