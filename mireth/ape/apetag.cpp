@@ -4,8 +4,10 @@
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/stringlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Mireth {
 namespace APE {
@@ -28,6 +30,86 @@ const std::pair<const char *, const char *> keyConversions[] = {
   { "MUSICBRAINZ_ALBUMSTATUS", "RELEASESTATUS" },
   { "MUSICBRAINZ_ALBUMTYPE", "RELEASETYPE" },
 };
+
+// The property key of an upper-cased item key, or null when the key stays as it is.
+// The strings are made once.
+const String *convertedKey(const String &key)
+{
+  static const std::vector<String> converted = [] {
+    std::vector<String> keys;
+    for(const auto &conversion : keyConversions)
+      keys.emplace_back(conversion.second, String::Latin1);
+    return keys;
+  }();
+  for(size_t i = 0; i < converted.size(); ++i) {
+    if(key == keyConversions[i].first)
+      return &converted[i];
+  }
+  return nullptr;
+}
+
+// Item keys as writers commonly spell them. A stored key found here shares the strings
+// of its spelling and of its upper-case form, made once, instead of two new strings per
+// item read.
+const char *const commonKeys[] = {
+  "Album", "ALBUM", "Album Artist", "ALBUM ARTIST", "ALBUMARTIST", "ALBUMARTISTSORT",
+  "ALBUMSORT", "Artist", "ARTIST", "ARTISTSORT", "BPM", "Comment", "COMMENT", "Composer",
+  "COMPOSER", "Conductor", "CONDUCTOR", "Copyright", "COPYRIGHT", "Cover Art (Back)",
+  "Cover Art (Front)", "Disc", "DISC", "DISCNUMBER", "Encoder", "ENCODER", "Genre", "GENRE",
+  "ISRC", "Label", "LABEL", "Language", "LANGUAGE", "Lyricist", "LYRICIST", "Lyrics", "LYRICS",
+  "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_ALBUMID", "MUSICBRAINZ_ALBUMSTATUS",
+  "MUSICBRAINZ_ALBUMTYPE", "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_RELEASEGROUPID",
+  "MUSICBRAINZ_RELEASETRACKID", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_WORKID", "Publisher",
+  "PUBLISHER", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN",
+  "REPLAYGAIN_TRACK_PEAK", "Title", "TITLE", "TITLESORT", "Track", "TRACK", "TRACKNUMBER",
+  "Year", "YEAR",
+};
+
+struct CommonKey
+{
+  const char *bytes;
+  unsigned length;
+  String key;
+  String upper;
+};
+
+// Orders raw key bytes against a table entry: bytes first, then length.
+int compareKey(const char *key, unsigned length, const CommonKey &entry)
+{
+  const int order = std::memcmp(key, entry.bytes, std::min(length, entry.length));
+  if(order != 0)
+    return order;
+  return length < entry.length ? -1 : (length > entry.length ? 1 : 0);
+}
+
+// The table entry of a stored key (raw bytes); null when it is not a common key.
+const CommonKey *commonKey(const char *key, unsigned length)
+{
+  static const std::vector<CommonKey> table = [] {
+    std::vector<CommonKey> entries;
+    for(const char *k : commonKeys) {
+      const String text(k, String::Latin1);
+      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, text.upper() });
+    }
+    std::sort(entries.begin(), entries.end(), [](const CommonKey &a, const CommonKey &b) {
+      return compareKey(a.bytes, a.length, b) < 0;
+    });
+    return entries;
+  }();
+  size_t low = 0;
+  size_t high = table.size();
+  while(low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const int order = compareKey(key, length, table[middle]);
+    if(order == 0)
+      return &table[middle];
+    if(order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return nullptr;
+}
 
 // Keys that would make the tag look like the start of another tag or stream.
 const char *const reservedKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
@@ -248,14 +330,8 @@ PropertyMap Tag::properties() const
       map.unsupportedData().append(entry.first);
       continue;
     }
-    String propertyKey = key;
-    for(const auto &conversion : keyConversions) {
-      if(key == conversion.first) {
-        propertyKey = conversion.second;
-        break;
-      }
-    }
-    map.insert(propertyKey, entry.second.values());
+    const String *converted = convertedKey(key);
+    map.insert(converted ? *converted : key, entry.second.values());
   }
   return map;
 }
@@ -409,8 +485,13 @@ void Tag::parse(const ByteVector &data)
       break;
 
     if(isValidKey(key, keyLength)) {
-      const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
-      d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+      if(const CommonKey *common = commonKey(key, keyLength)) {
+        d->itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
+      }
+      else {
+        const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
+        d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+      }
     }
     pos += itemFixedSize + keyLength + valueLength;
   }

@@ -56,11 +56,11 @@ public:
   {
     BaseObject *p = object.get();
     const ByteVector guid = p->guid();
-    if(guid == Guid::contentDescriptionObject)
+    if(isGuid(guid, Guid::contentDescriptionObject))
       contentDescriptionObject = static_cast<ContentDescriptionObject *>(p);
-    else if(guid == Guid::extendedContentDescriptionObject)
+    else if(isGuid(guid, Guid::extendedContentDescriptionObject))
       extendedContentDescriptionObject = static_cast<ExtendedContentDescriptionObject *>(p);
-    else if(guid == Guid::headerExtensionObject)
+    else if(isGuid(guid, Guid::headerExtensionObject))
       headerExtensionObject = static_cast<HeaderExtensionObject *>(p);
     objects.push_back(std::move(object));
   }
@@ -212,13 +212,13 @@ void ASF::File::read()
 
     const ByteVector guid = objectHeader.mid(0, 16);
     std::unique_ptr<BaseObject> object = createObject(guid, ObjectLevel::Header);
-    if(guid == Guid::filePropertiesObject)
+    if(isGuid(guid, Guid::filePropertiesObject))
       sawFileProperties = true;
-    else if(guid == Guid::streamPropertiesObject)
+    else if(isGuid(guid, Guid::streamPropertiesObject))
       sawStreamProperties = true;
-    else if(guid == Guid::contentEncryptionObject ||
-            guid == Guid::extendedContentEncryptionObject ||
-            guid == Guid::advancedContentEncryptionObject)
+    else if(isGuid(guid, Guid::contentEncryptionObject) ||
+            isGuid(guid, Guid::extendedContentEncryptionObject) ||
+            isGuid(guid, Guid::advancedContentEncryptionObject))
       d->properties->setEncrypted(true);
 
     const bool parsed = object->parse(payload, context);

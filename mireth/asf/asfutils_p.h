@@ -7,6 +7,8 @@
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
 
+#include <cstring>
+
 namespace Mireth {
 namespace ASF {
 
@@ -26,6 +28,12 @@ extern const ByteVector extendedContentEncryptionObject;
 extern const ByteVector advancedContentEncryptionObject;
 extern const ByteVector headerExtensionReserved;
 } // namespace Guid
+
+// Whether the 16 bytes of guid are those of known.
+inline bool isGuid(const ByteVector &guid, const ByteVector &known)
+{
+  return guid.size() == 16 && std::memcmp(guid.data(), known.data(), 16) == 0;
+}
 
 // The largest byte count of a field whose length is stored in 16 bits.
 constexpr unsigned maxWordLength = 0xFFFF;

@@ -17,7 +17,83 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
-  byID[frame->frameID()].append(frame);
+  const ByteVector id = frame->frameID();
+  if(mapHandedOut) {
+    byID[id].append(frame);
+    return;
+  }
+  // A group that exists may be held by a caller: it takes the frame at once.
+  if(!byID.isEmpty()) {
+    const auto group = byID.find(id);
+    if(group != byID.end()) {
+      group->second.append(frame);
+      return;
+    }
+  }
+  // Room for the frames of a typical tag at once.
+  if(ungrouped.capacity() == 0)
+    ungrouped.reserve(16);
+  ungrouped.emplace_back(frame, id);
+}
+
+const FrameListMap &FrameStore::map() const
+{
+  groupByID();
+  mapHandedOut = true;
+  return byID;
+}
+
+const FrameList &FrameStore::list(const ByteVector &id) const
+{
+  FrameList &group = byID[id];
+  auto kept = ungrouped.begin();
+  for(auto entry = ungrouped.begin(); entry != ungrouped.end(); ++entry) {
+    if(entry->second == id) {
+      group.append(entry->first);
+      continue;
+    }
+    if(kept != entry)
+      *kept = std::move(*entry);
+    ++kept;
+  }
+  ungrouped.erase(kept, ungrouped.end());
+  return group;
+}
+
+unsigned FrameStore::count(const ByteVector &id, Frame **only) const
+{
+  Frame *found = nullptr;
+  unsigned count = 0;
+  const auto group = byID.find(id);
+  if(group != byID.end()) {
+    count = group->second.size();
+    if(count == 1)
+      found = group->second.front();
+  }
+  else {
+    if(lookedUp.capacity() == 0)
+      lookedUp.reserve(8);
+    lookedUp.push_back(id);
+  }
+  for(const auto &entry : ungrouped) {
+    if(entry.second == id) {
+      ++count;
+      found = entry.first;
+    }
+  }
+  if(only)
+    *only = count == 1 ? found : nullptr;
+  return count;
+}
+
+void FrameStore::groupByID() const
+{
+  for(auto &entry : ungrouped)
+    byID[entry.second].append(entry.first);
+  ungrouped.clear();
+  for(const ByteVector &id : lookedUp)
+    byID[id];
+  lookedUp.clear();
 }
 
 void FrameStore::remove(Frame *frame, bool del)
@@ -26,6 +102,7 @@ void FrameStore::remove(Frame *frame, bool del)
   if(it == frames.end())
     return;
   frames.erase(it);
+  groupByID();
 
   // The frame is grouped under the ID it had when it was added; a caller may have
   // changed the ID since.
@@ -45,6 +122,7 @@ void FrameStore::remove(Frame *frame, bool del)
 
 void FrameStore::removeAll(const ByteVector &id)
 {
+  groupByID();
   auto group = byID.find(id);
   if(group == byID.end())
     return;

@@ -6,6 +6,9 @@
 
 #include "mireth/id3/v2/id3v2tag.h"
 
+#include <utility>
+#include <vector>
+
 namespace Mireth {
 namespace ID3v2 {
 
@@ -28,9 +31,14 @@ public:
   FrameStore &operator=(const FrameStore &) = delete;
 
   const FrameList &list() const { return frames; }
-  const FrameListMap &map() const { return byID; }
+  // The frames grouped by ID. From the first call on, the map stays complete.
+  const FrameListMap &map() const;
   // The frames with that ID; an absent ID gets an empty entry.
-  const FrameList &list(const ByteVector &id) const { return byID[id]; }
+  const FrameList &list(const ByteVector &id) const;
+  // The number of frames with that ID, and in *only the frame when there is just one:
+  // what list(id) holds, found without grouping the frames (the ID still gets its
+  // entry in map(), as list(id) would give it).
+  unsigned count(const ByteVector &id, Frame **only) const;
 
   // Appends frame and takes it over.
   void add(Frame *frame);
@@ -59,8 +67,19 @@ public:
   String subFrameText() const;
 
 private:
+  // Reading a tag's frames and properties needs no grouping by ID, so frames are
+  // grouped only when a group is asked for. byID holds, at any time, every frame of
+  // each ID it has an entry for (an entry, once handed out, stays up to date); the
+  // frames of other IDs wait in ungrouped with the IDs they had when they were added,
+  // and lookedUp names IDs whose (empty) entries map() must show.
+  void groupByID() const;
+
   FrameList frames;
   mutable FrameListMap byID;
+  mutable std::vector<std::pair<Frame *, ByteVector>> ungrouped;
+  mutable std::vector<ByteVector> lookedUp;
+  // Set once map() has handed out the whole map: every frame is then grouped at once.
+  mutable bool mapHandedOut = false;
 };
 
 } // namespace ID3v2

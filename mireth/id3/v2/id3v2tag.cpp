@@ -12,6 +12,7 @@
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
 #include "mireth/id3/v2/id3v2extendedheader.h"
 #include "mireth/id3/v2/id3v2footer.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
@@ -319,6 +320,11 @@ const FrameList &Tag::frameList(const ByteVector &id) const
   return d->frames.list(id);
 }
 
+unsigned Tag::countFrames(const ByteVector &id, Frame **only) const
+{
+  return d->frames.count(id, only);
+}
+
 void Tag::addFrame(Frame *frame)
 {
   d->frames.add(frame);
@@ -337,11 +343,20 @@ void Tag::removeFrames(const ByteVector &id)
 // ---------------------------------------------------------------------------------
 // Properties
 
+namespace {
+
+void addFrameProperties(const FrameList &frames, PropertyMap &target)
+{
+  for(const Frame *frame : frames)
+    FrameRules::addProperties(*frame, target);
+}
+
+} // namespace
+
 PropertyMap Tag::properties() const
 {
   PropertyMap properties;
-  for(const Frame *frame : d->frames.list())
-    properties.merge(frame->asProperties());
+  addFrameProperties(d->frames.list(), properties);
   return properties;
 }
 
@@ -424,7 +439,12 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
 
 bool Tag::unionProperties(PropertyMap &properties) const
 {
-  properties = this->properties();
+  // A union hands over an empty map, which is filled in place.
+  if(!properties.isEmpty() || !properties.unsupportedData().isEmpty()) {
+    properties = this->properties();
+    return true;
+  }
+  addFrameProperties(d->frames.list(), properties);
   return true;
 }
 
