@@ -96,8 +96,10 @@ protected:
 private:
   class ListPrivate;
   void release();
-  // The elements, or an empty list when this list has no record yet.
-  const std::list<T> &items() const;
+  // The elements, or an empty list shared by every list without a record yet.
+  // Iterators of a list without a record come from that empty list, whether the list
+  // is const or not, so that they compare as they should; it is never changed.
+  std::list<T> &items() const;
   // The record of the elements, shared by the copies of this list; null while the
   // list is empty and has never been changed, so that making one allocates nothing.
   ListPrivate *d;
@@ -168,9 +170,9 @@ List<T>::List(const List<T> &l) :
 }
 
 template <class T>
-const std::list<T> &List<T>::items() const
+std::list<T> &List<T>::items() const
 {
-  static const std::list<T> none;
+  static std::list<T> none;
   return d ? d->list : none;
 }
 
@@ -220,8 +222,9 @@ List<T> &List<T>::operator=(std::initializer_list<T> init)
 template <class T>
 typename List<T>::Iterator List<T>::begin()
 {
-  detach();
-  return d->list.begin();
+  if(d)
+    detach();
+  return items().begin();
 }
 
 template <class T>
@@ -239,8 +242,9 @@ typename List<T>::ConstIterator List<T>::cbegin() const
 template <class T>
 typename List<T>::Iterator List<T>::end()
 {
-  detach();
-  return d->list.end();
+  if(d)
+    detach();
+  return items().end();
 }
 
 template <class T>
@@ -258,8 +262,11 @@ typename List<T>::ConstIterator List<T>::cend() const
 template <class T>
 typename List<T>::Iterator List<T>::insert(Iterator it, const T &value)
 {
-  if(!d)
+  if(!d) {
+    // The iterator is the end of the shared empty list: the first place of a new one.
     detach();
+    it = d->list.begin();
+  }
   else if(d->count > 1) {
     // The iterator points into the shared elements: find its place in this list's copy.
     const auto position = std::distance(d->list.begin(), it);
@@ -358,8 +365,9 @@ bool List<T>::isEmpty() const
 template <class T>
 typename List<T>::Iterator List<T>::find(const T &value)
 {
-  detach();
-  return std::find(d->list.begin(), d->list.end(), value);
+  if(d)
+    detach();
+  return std::find(items().begin(), items().end(), value);
 }
 
 template <class T>
@@ -377,9 +385,10 @@ bool List<T>::contains(const T &value) const
 template <class T>
 typename List<T>::Iterator List<T>::erase(Iterator it)
 {
+  // Nothing to erase in a list without elements (the iterator can only be its end).
   if(!d)
-    detach();
-  else if(d->count > 1) {
+    return it;
+  if(d->count > 1) {
     const auto position = std::distance(d->list.begin(), it);
     detach();
     it = std::next(d->list.begin(), position);
