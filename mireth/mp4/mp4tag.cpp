@@ -5,6 +5,10 @@
 #include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4layout_p.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 using namespace Mireth;
 
 namespace {
@@ -36,40 +40,76 @@ template <size_t N> bool isOneOf(const String &name, const char *const (&names)[
   return false;
 }
 
+constexpr unsigned int fourcc(const char (&s)[5])
+{
+  return (static_cast<unsigned int>(static_cast<unsigned char>(s[0])) << 24) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8) |
+         static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
+}
+
+// The kind of the item whose atom has the four type bytes `type` (big-endian).
+Kind itemKind(unsigned int type)
+{
+  switch(type) {
+  case fourcc("----"):
+    return Kind::FreeForm;
+  case fourcc("trkn"):
+    return Kind::TrackPair;
+  case fourcc("disk"):
+    return Kind::DiscPair;
+  case fourcc("cpil"):
+  case fourcc("pgap"):
+  case fourcc("pcst"):
+  case fourcc("hdvd"):
+  case fourcc("shwm"):
+    return Kind::Bool;
+  case fourcc("tmpo"):
+  case fourcc("\xa9" "mvi"):
+  case fourcc("\xa9" "mvc"):
+    return Kind::Short;
+  case fourcc("rate"):
+    return Kind::Rate;
+  case fourcc("tvsn"):
+  case fourcc("tves"):
+  case fourcc("cnID"):
+  case fourcc("sfID"):
+  case fourcc("atID"):
+  case fourcc("geID"):
+  case fourcc("cmID"):
+    return Kind::UInt;
+  case fourcc("plID"):
+    return Kind::LongLong;
+  case fourcc("stik"):
+  case fourcc("rtng"):
+  case fourcc("akID"):
+    return Kind::Byte;
+  case fourcc("gnre"):
+    return Kind::Genre;
+  case fourcc("covr"):
+    return Kind::Covers;
+  case fourcc("purl"):
+  case fourcc("egid"):
+    return Kind::AnyText;
+  default:
+    return Kind::Text;
+  }
+}
+
 Kind itemKind(const String &name)
 {
-  static const char *const boolItems[] = {"cpil", "pgap", "pcst", "hdvd", "shwm"};
-  static const char *const shortItems[] = {"tmpo", "\xa9" "mvi", "\xa9" "mvc"};
-  static const char *const uintItems[] = {"tvsn", "tves", "cnID", "sfID", "atID", "geID", "cmID"};
-  static const char *const byteItems[] = {"stik", "rtng", "akID"};
-
   if(name.startsWith("----"))
     return Kind::FreeForm;
   if(name.size() != 4)
     return Kind::None;
-  if(name == "trkn")
-    return Kind::TrackPair;
-  if(name == "disk")
-    return Kind::DiscPair;
-  if(isOneOf(name, boolItems))
-    return Kind::Bool;
-  if(isOneOf(name, shortItems))
-    return Kind::Short;
-  if(name == "rate")
-    return Kind::Rate;
-  if(isOneOf(name, uintItems))
-    return Kind::UInt;
-  if(name == "plID")
-    return Kind::LongLong;
-  if(isOneOf(name, byteItems))
-    return Kind::Byte;
-  if(name == "gnre")
-    return Kind::Genre;
-  if(name == "covr")
-    return Kind::Covers;
-  if(name == "purl" || name == "egid")
-    return Kind::AnyText;
-  return Kind::Text;
+  unsigned int type = 0;
+  for(unsigned i = 0; i < 4; ++i) {
+    // Only Latin-1 names are atom names of the kinds above.
+    if(static_cast<unsigned int>(name[i]) > 0xFF)
+      return Kind::Text;
+    type = (type << 8) | static_cast<unsigned int>(name[i]);
+  }
+  return itemKind(type);
 }
 
 // The item names and property keys of the unified view, in this order.
@@ -154,13 +194,50 @@ const char *const pairKeys[] = {"TRACKNUMBER", "DISCNUMBER"};
 const char *const intKeys[] = {"BPM", "MOVEMENTNUMBER", "MOVEMENTCOUNT", "TVEPISODE", "TVSEASON"};
 const char *const boolKeys[] = {"COMPILATION", "SHOWWORKMOVEMENT", "GAPLESSPLAYBACK", "PODCAST"};
 
+template <size_t N> bool isOneOf(const char *key, const char *const (&keys)[N])
+{
+  for(const char *k : keys) {
+    if(std::strcmp(key, k) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Negative, zero or positive as `name` sorts before, equals or sorts after the
+// Latin-1 text `s`, unit by unit.
+int compareName(const String &name, const char *s)
+{
+  const unsigned size = name.size();
+  for(unsigned i = 0;; ++i) {
+    const unsigned int c = static_cast<unsigned char>(s[i]);
+    if(i == size)
+      return c == 0 ? 0 : -1;
+    if(c == 0)
+      return 1;
+    const unsigned int u = static_cast<unsigned int>(name[static_cast<int>(i)]);
+    if(u != c)
+      return u < c ? -1 : 1;
+  }
+}
+
+// The property key of an item name, or null.
 const char *keyForItem(const String &name)
 {
-  for(const PropertyPair &pair : propertyTable) {
-    if(name == pair.item)
-      return pair.key;
-  }
-  return nullptr;
+  static const std::vector<const PropertyPair *> sorted = [] {
+    std::vector<const PropertyPair *> v;
+    for(const PropertyPair &pair : propertyTable)
+      v.push_back(&pair);
+    std::sort(v.begin(), v.end(), [](const PropertyPair *a, const PropertyPair *b) {
+      return std::strcmp(a->item, b->item) < 0;
+    });
+    return v;
+  }();
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyPair *pair, const String &n) {
+    return compareName(n, pair->item) > 0;
+  });
+  if(it == sorted.end() || compareName(name, (*it)->item) != 0)
+    return nullptr;
+  return (*it)->key;
 }
 
 // Property key to item name, built on first use.
@@ -300,6 +377,9 @@ ByteVector renderItem(const String &name, const MP4::Item &item)
   return ByteVector();
 }
 
+// Item lists up to this size are read in one block.
+const long maxItemListBlock = 1024 * 1024;
+
 } // namespace
 
 class MP4::Tag::TagPrivate
@@ -312,71 +392,79 @@ public:
   // Reading keeps the first of two equally named atoms.
   void addItem(const String &name, const Item &item)
   {
-    if(!items.contains(name))
+    if(items.find(name) == items.end())
       items.insert(name, item);
   }
 
-  void parseItem(const Atom *atom);
+  void parseItem(const Atom *atom, const ByteVector &payload);
   bool write(const ByteVector &ilst);
 };
 
-void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
+void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload)
 {
-  // Item atoms are read with 8-byte headers.
-  file->seek(atom->offset + 8);
-  const ByteVector payload = file->readBlock(static_cast<unsigned long>(atom->length - 8));
-  const String name(atom->name, String::Latin1);
-  const Kind kind = itemKind(name);
+  // An atom that could not be read has no name (and length 0): no item.
+  if(atom->name.size() != 4)
+    return;
+  const unsigned char *type = reinterpret_cast<const unsigned char *>(atom->name.data());
+  const Kind kind = itemKind((static_cast<unsigned int>(type[0]) << 24) | (static_cast<unsigned int>(type[1]) << 16) |
+                             (static_cast<unsigned int>(type[2]) << 8) | static_cast<unsigned int>(type[3]));
 
   switch(kind) {
   case Kind::FreeForm: {
-    const AtomDataList entries = parseDataAtoms(payload, -1, true);
-    if(entries.size() < 3)
+    // mean, name, then the values; the first value's type decides for all of them.
+    int count = 0;
+    String itemName;
+    AtomDataType valueType = TypeUndefined;
+    StringList strings;
+    ByteVectorList bytes;
+    forEachDataAtom(payload, -1, true, [&](AtomDataType t, const ByteVector &value) {
+      if(count == 0) {
+        itemName = "----:";
+        itemName += String(value, String::UTF8);
+      }
+      else if(count == 1) {
+        itemName += ":";
+        itemName += String(value, String::UTF8);
+      }
+      else {
+        if(count == 2)
+          valueType = t;
+        if(valueType == TypeUTF8)
+          strings.append(String(value, String::UTF8));
+        else
+          bytes.append(value);
+      }
+      ++count;
+      return true;
+    });
+    if(count < 3)
       return;
-    AtomDataList::ConstIterator it = entries.begin();
-    String itemName = "----:";
-    itemName += String(it->data, String::UTF8);
-    ++it;
-    itemName += ":";
-    itemName += String(it->data, String::UTF8);
-    ++it;
-    // The third entry's type decides for all the values.
-    const AtomDataType type = it->type;
-    Item item;
-    if(type == TypeUTF8) {
-      StringList values;
-      for(; it != entries.end(); ++it)
-        values.append(String(it->data, String::UTF8));
-      item = Item(values);
-    }
-    else {
-      ByteVectorList values;
-      for(; it != entries.end(); ++it)
-        values.append(it->data);
-      item = Item(values);
-    }
-    item.setAtomDataType(type);
+    Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
+    item.setAtomDataType(valueType);
     addItem(itemName, item);
     return;
   }
   case Kind::Covers: {
     CoverArtList covers;
-    for(const AtomData &entry : parseDataAtoms(payload, -1, false)) {
-      const unsigned int t = entry.type;
+    forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &value) {
       if(t == TypeImplicit || t == TypeGIF || t == TypeJPEG || t == TypePNG || t == TypeBMP)
-        covers.append(CoverArt(static_cast<CoverArt::Format>(t), entry.data));
-    }
+        covers.append(CoverArt(static_cast<CoverArt::Format>(t), value));
+      return true;
+    });
     if(!covers.isEmpty())
-      addItem(name, Item(covers));
+      addItem(String(atom->name, String::Latin1), Item(covers));
     return;
   }
   case Kind::AnyText:
   case Kind::Text: {
     StringList values;
-    for(const AtomData &entry : parseDataAtoms(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false))
-      values.append(String(entry.data, String::UTF8));
+    forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false,
+                    [&](AtomDataType, const ByteVector &value) {
+                      values.append(String(value, String::UTF8));
+                      return true;
+                    });
     if(!values.isEmpty())
-      addItem(name, Item(values));
+      addItem(String(atom->name, String::Latin1), Item(values));
     return;
   }
   case Kind::None:
@@ -386,11 +474,19 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
   }
 
   // The numeric kinds read the first "data" atom of any type.
-  const AtomDataList entries = parseDataAtoms(payload, -1, false);
-  if(entries.isEmpty())
+  bool found = false;
+  AtomDataType valueType = TypeUndefined;
+  ByteVector value;
+  forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &v) {
+    found = true;
+    valueType = t;
+    value = v;
+    return false;
+  });
+  if(!found)
     return;
-  const ByteVector value = entries.front().data;
 
+  const String name(atom->name, String::Latin1);
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
@@ -403,7 +499,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
     addItem(name, Item(static_cast<int>(value.toShort(0, true))));
     break;
   case Kind::Rate:
-    if(entries.front().type == TypeUTF8)
+    if(valueType == TypeUTF8)
       addItem(name, Item(StringList(String(value, String::UTF8))));
     else
       addItem(name, Item(static_cast<int>(value.toShort(0, true))));
@@ -438,10 +534,33 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   d->atoms = atoms;
 
   Atom *ilst = atoms ? atoms->find("moov", "udta", "meta", "ilst") : nullptr;
-  if(!ilst || !file)
+  if(!ilst || !file || ilst->children.isEmpty())
     return;
-  for(const Atom *atom : ilst->children)
-    d->parseItem(atom);
+
+  // The item atoms lie one behind the other: an item list of a usual size is read at
+  // once, a larger one (big covers) item by item. Item atoms are read with 8-byte
+  // headers.
+  const long first = ilst->children.front()->offset;
+  const Atom *last = ilst->children.back();
+  const long span = last->offset + last->length - first;
+  const bool together = span >= 0 && span <= maxItemListBlock;
+  ByteVector block;
+  if(together) {
+    file->seek(first);
+    block = file->readBlock(static_cast<unsigned long>(span));
+  }
+  for(const Atom *atom : ilst->children) {
+    if(atom->length < 8)
+      continue;
+    if(together) {
+      d->parseItem(atom, block.mid(static_cast<unsigned>(atom->offset + 8 - first),
+                                   static_cast<unsigned>(atom->length - 8)));
+    }
+    else {
+      file->seek(atom->offset + 8);
+      d->parseItem(atom, file->readBlock(static_cast<unsigned long>(atom->length - 8)));
+    }
+  }
 }
 
 MP4::Tag::~Tag()
@@ -561,17 +680,17 @@ PropertyMap MP4::Tag::properties() const
     }
     const Item &item = it->second;
     const String k(key);
-    if(isOneOf(k, pairKeys)) {
+    if(isOneOf(key, pairKeys)) {
       const Item::IntPair pair = item.toIntPair();
       String value = String::number(pair.first);
       if(pair.second != 0)
         value += "/" + String::number(pair.second);
       props.replace(k, StringList(value));
     }
-    else if(isOneOf(k, intKeys)) {
+    else if(isOneOf(key, intKeys)) {
       props.replace(k, StringList(String::number(item.toInt())));
     }
-    else if(isOneOf(k, boolKeys)) {
+    else if(isOneOf(key, boolKeys)) {
       props.replace(k, StringList(String(item.toBool() ? "1" : "0")));
     }
     else {
