@@ -157,6 +157,9 @@ public:
   long cacheOffset = 0;
   long cacheLength = 0;
 
+  static constexpr long unknownSize = -2;
+  long knownSize = unknownSize;
+
   // Opens for reading and writing unless read-only access is asked for or that fails,
   // then for reading.
   void openName(const char *fileName, bool openReadOnly)
@@ -202,8 +205,20 @@ public:
     return result;
   }
 
-  // Size of the file, or -1 when it cannot be had (a pipe, for instance).
-  long size() const
+  // Size of the file, or -1 when it cannot be had (a pipe, for instance). It is asked
+  // of the system once and remembered until this stream changes the file (a parser
+  // asks for it many times).
+  long size()
+  {
+    if(knownSize == unknownSize)
+      knownSize = systemSize();
+    return knownSize;
+  }
+
+  // The size must be asked again: this stream is about to change the file, or has.
+  void forgetSize() { knownSize = unknownSize; }
+
+  long systemSize() const
   {
     struct stat st;
     if(::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
@@ -214,7 +229,12 @@ public:
     return end >= 0 ? static_cast<long>(end) : -1;
   }
 
-  void dropCache() { cacheLength = 0; }
+  // Before and after a change of the file: the bytes read ahead and the size are stale.
+  void dropCache()
+  {
+    cacheLength = 0;
+    forgetSize();
+  }
 
   // Reads up to \a length bytes at the position into \a buffer and advances the
   // position; the number of bytes read.
@@ -260,7 +280,10 @@ public:
       // last one: read the bytes before the request instead of those behind it.
       const bool backwards = position < cacheOffset && position + length >= cacheOffset - readAheadSize;
       cacheOffset = backwards ? std::max(0L, position + length - readAheadSize) : position;
-      cacheLength = readAt(fd, cache.get(), readAheadSize, cacheOffset);
+      // No more than the file holds: a read past the end would only come back empty.
+      const long total = size();
+      const long wanted = total >= 0 ? std::min(readAheadSize, std::max(0L, total - cacheOffset)) : readAheadSize;
+      cacheLength = wanted > 0 ? readAt(fd, cache.get(), wanted, cacheOffset) : 0;
       if(cacheLength < 0) {
         error = true;
         cacheLength = 0;
@@ -289,6 +312,7 @@ public:
 
   bool write(const char *data, long length, long offset)
   {
+    forgetSize();
     if(writeAt(fd, data, length, offset) != length) {
       error = true;
       return false;
@@ -298,6 +322,7 @@ public:
 
   bool setLength(long length)
   {
+    forgetSize();
     if(::ftruncate(fd, length) != 0) {
       error = true;
       return false;
@@ -454,6 +479,7 @@ void FileStream::writeBlock(const ByteVector &data)
   if(written != static_cast<long>(data.size()))
     d->error = true;
   d->position += written;
+  d->forgetSize();
 }
 
 void FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
@@ -501,6 +527,7 @@ void FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
     }
   }
   d->position = newEnd;
+  d->forgetSize();
 }
 
 void FileStream::removeBlock(unsigned long start, unsigned long length)
@@ -521,6 +548,7 @@ void FileStream::removeBlock(unsigned long start, unsigned long length)
   const long newLength = d->remove(start, length, fileLength);
   if(newLength >= 0)
     d->position = newLength;
+  d->forgetSize();
 }
 
 bool FileStream::readOnly() const
@@ -589,6 +617,7 @@ void FileStream::truncate(long length)
   }
   d->dropCache();
   d->setLength(length);
+  d->forgetSize();
 }
 
 bool FileStream::hasError() const

@@ -27,34 +27,38 @@ namespace {
   std::abort();
 }
 
+constexpr std::uint64_t maxSize = 0xFFFFFFFFu;
+
+} // namespace
+
 // The bytes shared by a vector and its copies and views, with their use count. The
 // bytes a storage is made with live in the same allocation, right behind the record,
 // so that a vector of a block read from a file costs two allocations (its own record
 // and this one); a storage that grows past them moves to a buffer of its own. The
 // count is atomic: copies of a vector may be destroyed on different threads.
-class SharedBytes
+class ByteVector::ByteVectorPrivate
 {
 public:
   // A storage of `size` bytes, uninitialised.
-  static SharedBytes *make(std::size_t size)
+  static ByteVectorPrivate *make(std::size_t size)
   {
-    void *memory = std::malloc(sizeof(SharedBytes) + size);
+    void *memory = std::malloc(sizeof(ByteVectorPrivate) + size);
     if(!memory)
       outOfMemory();
-    return new (memory) SharedBytes(size);
+    return new (memory) ByteVectorPrivate(size);
   }
 
-  static SharedBytes *make(const char *data, std::size_t size)
+  static ByteVectorPrivate *make(const char *data, std::size_t size)
   {
-    SharedBytes *s = make(size);
+    ByteVectorPrivate *s = make(size);
     if(size)
       std::memcpy(s->m_data, data, size);
     return s;
   }
 
-  static SharedBytes *make(std::size_t size, char value)
+  static ByteVectorPrivate *make(std::size_t size, char value)
   {
-    SharedBytes *s = make(size);
+    ByteVectorPrivate *s = make(size);
     if(size)
       std::memset(s->m_data, value, size);
     return s;
@@ -68,7 +72,7 @@ public:
     if(m_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       if(m_data != inlineBytes())
         std::free(m_data);
-      this->~SharedBytes();
+      this->~ByteVectorPrivate();
       std::free(this);
     }
   }
@@ -115,9 +119,9 @@ public:
   }
 
 private:
-  explicit SharedBytes(std::size_t size) :
+  explicit ByteVectorPrivate(std::size_t size) :
     m_data(inlineBytes()), m_size(size), m_capacity(size) {}
-  ~SharedBytes() = default;
+  ~ByteVectorPrivate() = default;
 
   char *inlineBytes() { return reinterpret_cast<char *>(this + 1); }
 
@@ -127,112 +131,89 @@ private:
   std::size_t m_capacity;
 };
 
-template <class T, class... Args>
-T *create(Args &&...args)
-{
-  T *p = new (std::nothrow) T(std::forward<Args>(args)...);
-  if(!p)
-    outOfMemory();
-  return p;
-}
-
-constexpr std::uint64_t maxSize = 0xFFFFFFFFu;
-
-} // namespace
-
-class ByteVector::ByteVectorPrivate
-{
-public:
-  ByteVectorPrivate() :
-    shared(SharedBytes::make(0)) {}
-  ByteVectorPrivate(const char *data, unsigned size) :
-    shared(SharedBytes::make(data, size)),
-    length(size) {}
-  ByteVectorPrivate(unsigned size, char value) :
-    shared(SharedBytes::make(size, value)),
-    length(size) {}
-  // `size` bytes of undefined value.
-  explicit ByteVectorPrivate(unsigned size) :
-    shared(SharedBytes::make(static_cast<std::size_t>(size))),
-    length(size) {}
-  // A view of the same bytes; the range must lie inside p's view.
-  ByteVectorPrivate(const ByteVectorPrivate &p, unsigned viewOffset, unsigned viewLength) :
-    shared(p.shared),
-    offset(p.offset + viewOffset),
-    length(viewLength)
-  {
-    shared->ref();
-  }
-  ~ByteVectorPrivate()
-  {
-    shared->deref();
-  }
-
-  ByteVectorPrivate(const ByteVectorPrivate &) = delete;
-  ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
-
-  const char *begin() const { return shared->data() + offset; }
-  char *begin() { return shared->data() + offset; }
-
-  SharedBytes *shared;
-  unsigned offset = 0;
-  unsigned length = 0;
-};
-
 ByteVector ByteVector::null;
 
 ////////////////////////////////////////////////////////////////////////////////
 // Construction and assignment
 ////////////////////////////////////////////////////////////////////////////////
 
+// An empty vector holds no storage: making, copying and destroying one allocates
+// nothing. A vector with bytes holds one reference to its storage and the range of it
+// that it shows, so that copies and views cost no allocation either.
+
 ByteVector::ByteVector() :
-  d(create<ByteVectorPrivate>())
+  d(nullptr), m_offset(0), m_length(0)
 {
 }
 
 ByteVector::ByteVector(unsigned size, char value) :
-  d(create<ByteVectorPrivate>(size, value))
+  d(size ? ByteVectorPrivate::make(size, value) : nullptr), m_offset(0), m_length(size)
 {
 }
 
 ByteVector::ByteVector(char c) :
-  d(create<ByteVectorPrivate>(&c, 1u))
+  d(ByteVectorPrivate::make(&c, 1u)), m_offset(0), m_length(1)
 {
 }
 
 ByteVector::ByteVector(const char *data, unsigned length) :
-  d(data ? create<ByteVectorPrivate>(data, length) : create<ByteVectorPrivate>())
+  d(nullptr), m_offset(0), m_length(0)
 {
+  if(data && length) {
+    d = ByteVectorPrivate::make(data, length);
+    m_length = length;
+  }
 }
 
 ByteVector::ByteVector(const char *data) :
-  d(data ? create<ByteVectorPrivate>(data, static_cast<unsigned>(
-                                               std::min<std::size_t>(std::strlen(data), maxSize)))
-         : create<ByteVectorPrivate>())
+  ByteVector(data, data ? static_cast<unsigned>(std::min<std::size_t>(std::strlen(data), maxSize)) : 0u)
 {
 }
 
 ByteVector::ByteVector(const ByteVector &v) :
-  d(create<ByteVectorPrivate>(*v.d, 0u, v.d->length))
+  d(v.d), m_offset(v.m_offset), m_length(v.m_length)
 {
+  if(d)
+    d->ref();
 }
 
-ByteVector::ByteVector(const ByteVector &v, unsigned offset, unsigned length)
+ByteVector::ByteVector(ByteVector &&v) noexcept :
+  d(v.d), m_offset(v.m_offset), m_length(v.m_length)
+{
+  v.d = nullptr;
+  v.m_offset = 0;
+  v.m_length = 0;
+}
+
+ByteVector::ByteVector(const ByteVector &v, unsigned offset, unsigned length) :
+  d(nullptr), m_offset(0), m_length(0)
 {
   // Clipped like mid(): a view never reaches outside the bytes it shares.
-  const unsigned viewOffset = std::min(offset, v.d->length);
-  const unsigned viewLength = std::min(length, v.d->length - viewOffset);
-  d = create<ByteVectorPrivate>(*v.d, viewOffset, viewLength);
+  const unsigned viewOffset = std::min(offset, v.m_length);
+  const unsigned viewLength = std::min(length, v.m_length - viewOffset);
+  if(viewLength > 0) {
+    d = v.d;
+    d->ref();
+    m_offset = v.m_offset + viewOffset;
+    m_length = viewLength;
+  }
 }
 
 ByteVector::~ByteVector()
 {
-  delete d;
+  if(d)
+    d->deref();
 }
 
 ByteVector &ByteVector::operator=(const ByteVector &v)
 {
   ByteVector(v).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
+{
+  ByteVector(std::move(v)).swap(*this);
   return *this;
 }
 
@@ -263,6 +244,8 @@ ByteVector &ByteVector::setData(const char *data)
 void ByteVector::swap(ByteVector &v)
 {
   std::swap(d, v.d);
+  std::swap(m_offset, v.m_offset);
+  std::swap(m_length, v.m_length);
 }
 
 void ByteVector::clear()
@@ -281,52 +264,62 @@ ByteVector ByteVector::fromCString(const char *s, unsigned length)
 // Access
 ////////////////////////////////////////////////////////////////////////////////
 
+const char *ByteVector::start() const
+{
+  return d ? d->data() + m_offset : nullptr;
+}
+
+char *ByteVector::start()
+{
+  return d ? d->data() + m_offset : nullptr;
+}
+
 unsigned ByteVector::size() const
 {
-  return d->length;
+  return m_length;
 }
 
 bool ByteVector::isEmpty() const
 {
-  return d->length == 0;
+  return m_length == 0;
 }
 
 bool ByteVector::isNull() const
 {
-  return d == null.d;
+  return this == &null;
 }
 
 char *ByteVector::data()
 {
   detach();
-  return d->length ? d->begin() : nullptr;
+  return m_length ? start() : nullptr;
 }
 
 const char *ByteVector::data() const
 {
-  return d->length ? d->begin() : nullptr;
+  return m_length ? start() : nullptr;
 }
 
 ByteVector::Iterator ByteVector::begin()
 {
   detach();
-  return d->begin();
+  return start();
 }
 
 ByteVector::ConstIterator ByteVector::begin() const
 {
-  return d->begin();
+  return start();
 }
 
 ByteVector::Iterator ByteVector::end()
 {
   detach();
-  return d->begin() + d->length;
+  return start() + m_length;
 }
 
 ByteVector::ConstIterator ByteVector::end() const
 {
-  return d->begin() + d->length;
+  return start() + m_length;
 }
 
 ByteVector::ReverseIterator ByteVector::rbegin()
@@ -352,17 +345,17 @@ ByteVector::ConstReverseIterator ByteVector::rend() const
 char &ByteVector::operator[](int index)
 {
   detach();
-  return d->begin()[index];
+  return start()[index];
 }
 
 const char &ByteVector::operator[](int index) const
 {
-  return d->begin()[index];
+  return start()[index];
 }
 
 char ByteVector::at(unsigned index) const
 {
-  return index < d->length ? d->begin()[index] : 0;
+  return index < m_length ? start()[index] : 0;
 }
 
 ByteVector ByteVector::mid(unsigned index, unsigned length) const
@@ -376,8 +369,8 @@ ByteVector ByteVector::mid(unsigned index, unsigned length) const
 
 bool ByteVector::operator==(const ByteVector &v) const
 {
-  return d->length == v.d->length &&
-         (d->length == 0 || std::memcmp(d->begin(), v.d->begin(), d->length) == 0);
+  return m_length == v.m_length &&
+         (m_length == 0 || std::memcmp(start(), v.start(), m_length) == 0);
 }
 
 bool ByteVector::operator!=(const ByteVector &v) const
@@ -389,10 +382,10 @@ bool ByteVector::operator==(const char *s) const
 {
   // Parsers compare short names (chunk, atom and frame IDs) against many literals: one
   // pass that stops at the first byte that differs, without measuring the string first.
-  const unsigned length = d->length;
+  const unsigned length = m_length;
   if(!s)
     return length == 0;
-  const char *bytes = length ? d->begin() : nullptr;
+  const char *bytes = length ? start() : nullptr;
   for(unsigned i = 0; i < length; ++i) {
     if(s[i] == '\0' || s[i] != bytes[i])
       return false;
@@ -407,11 +400,11 @@ bool ByteVector::operator!=(const char *s) const
 
 bool ByteVector::operator<(const ByteVector &v) const
 {
-  const unsigned common = std::min(d->length, v.d->length);
-  const int result = common ? std::memcmp(d->begin(), v.d->begin(), common) : 0;
+  const unsigned common = std::min(m_length, v.m_length);
+  const int result = common ? std::memcmp(start(), v.start(), common) : 0;
   if(result != 0)
     return result < 0;
-  return d->length < v.d->length;
+  return m_length < v.m_length;
 }
 
 bool ByteVector::operator>(const ByteVector &v) const
@@ -428,9 +421,9 @@ ByteVector ByteVector::operator+(const ByteVector &v) const
 
 ByteVector &ByteVector::append(const ByteVector &v)
 {
-  if(v.d->length == 0)
+  if(v.m_length == 0)
     return *this;
-  if(static_cast<std::uint64_t>(d->length) + v.d->length > maxSize)
+  if(static_cast<std::uint64_t>(m_length) + v.m_length > maxSize)
     return *this;
   if(&v == this) {
     // The copy keeps the old bytes while this vector detaches and grows.
@@ -438,49 +431,61 @@ ByteVector &ByteVector::append(const ByteVector &v)
     return append(copy);
   }
   detach();
-  SharedBytes &bytes = *d->shared;
-  bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
-  bytes.append(v.d->begin(), v.d->begin() + v.d->length);
-  d->length += v.d->length;
+  if(!d) {
+    d = ByteVectorPrivate::make(v.start(), v.m_length);
+    m_offset = 0;
+    m_length = v.m_length;
+    return *this;
+  }
+  d->resize(static_cast<std::size_t>(m_offset) + m_length);
+  d->append(v.start(), v.start() + v.m_length);
+  m_length += v.m_length;
   return *this;
 }
 
 ByteVector &ByteVector::append(char c)
 {
-  if(d->length == maxSize)
+  if(m_length == maxSize)
     return *this;
-  return resize(d->length + 1, c);
+  return resize(m_length + 1, c);
 }
 
 ByteVector &ByteVector::resize(unsigned size, char padding)
 {
-  if(size == d->length)
+  if(size == m_length)
     return *this;
   detach();
-  SharedBytes &bytes = *d->shared;
+  if(!d) {
+    d = ByteVectorPrivate::make(size, padding);
+    m_offset = 0;
+    m_length = size;
+    return *this;
+  }
   // Bytes behind the view in an unshared storage are dropped, so that every byte added
   // here has the padding value.
-  bytes.resize(static_cast<std::size_t>(d->offset) + d->length);
-  bytes.resize(static_cast<std::size_t>(d->offset) + size, padding);
-  d->length = size;
+  d->resize(static_cast<std::size_t>(m_offset) + m_length);
+  d->resize(static_cast<std::size_t>(m_offset) + size, padding);
+  m_length = size;
   return *this;
 }
 
 ByteVector ByteVectorAccess::uninitialised(unsigned size)
 {
   ByteVector v;
-  ByteVector::ByteVectorPrivate *p = create<ByteVector::ByteVectorPrivate>(size);
-  std::swap(v.d, p);
-  delete p;
+  if(size) {
+    v.d = ByteVector::ByteVectorPrivate::make(static_cast<std::size_t>(size));
+    v.m_length = size;
+  }
   return v;
 }
 
 void ByteVector::detach()
 {
-  if(d->shared->count() > 1) {
-    ByteVectorPrivate *own = create<ByteVectorPrivate>(d->begin(), d->length);
-    delete d;
+  if(d && d->count() > 1) {
+    ByteVectorPrivate *own = m_length ? ByteVectorPrivate::make(start(), m_length) : nullptr;
+    d->deref();
     d = own;
+    m_offset = 0;
   }
 }
 
@@ -580,44 +585,44 @@ int searchBackward(const char *data, const char *pattern, std::size_t patternSiz
 
 int ByteVector::find(const ByteVector &pattern, unsigned offset, int byteAlign) const
 {
-  const unsigned patternSize = pattern.d->length;
+  const unsigned patternSize = pattern.m_length;
   if(patternSize == 0 || byteAlign < 1 ||
-     static_cast<std::uint64_t>(offset) + patternSize > d->length)
+     static_cast<std::uint64_t>(offset) + patternSize > m_length)
     return -1;
-  return searchForward(d->begin(), d->length, pattern.d->begin(), patternSize, offset,
+  return searchForward(start(), m_length, pattern.start(), patternSize, offset,
                        static_cast<std::size_t>(byteAlign));
 }
 
 int ByteVector::find(char c, unsigned offset, int byteAlign) const
 {
-  if(offset >= d->length || byteAlign < 1)
+  if(offset >= m_length || byteAlign < 1)
     return -1;
-  return searchForward(d->begin(), d->length, &c, 1, offset,
+  return searchForward(start(), m_length, &c, 1, offset,
                        static_cast<std::size_t>(byteAlign));
 }
 
 int ByteVector::rfind(const ByteVector &pattern, unsigned offset, int byteAlign) const
 {
-  const unsigned patternSize = pattern.d->length;
-  if(patternSize == 0 || patternSize > d->length || byteAlign < 1)
+  const unsigned patternSize = pattern.m_length;
+  if(patternSize == 0 || patternSize > m_length || byteAlign < 1)
     return -1;
   const bool fromOffset =
-    offset != 0 && static_cast<std::uint64_t>(offset) + patternSize <= d->length;
-  const unsigned highest = fromOffset ? offset : d->length - patternSize;
-  return searchBackward(d->begin(), pattern.d->begin(), patternSize, highest,
+    offset != 0 && static_cast<std::uint64_t>(offset) + patternSize <= m_length;
+  const unsigned highest = fromOffset ? offset : m_length - patternSize;
+  return searchBackward(start(), pattern.start(), patternSize, highest,
                         static_cast<std::size_t>(byteAlign));
 }
 
 bool ByteVector::containsAt(const ByteVector &pattern, unsigned offset,
                             unsigned patternOffset, unsigned patternLength) const
 {
-  const unsigned length = std::min(patternLength, pattern.d->length);
-  if(length == 0 || patternOffset >= pattern.d->length || patternOffset >= length)
+  const unsigned length = std::min(patternLength, pattern.m_length);
+  if(length == 0 || patternOffset >= pattern.m_length || patternOffset >= length)
     return false;
   const unsigned compared = length - patternOffset;
-  if(static_cast<std::uint64_t>(offset) + compared > d->length)
+  if(static_cast<std::uint64_t>(offset) + compared > m_length)
     return false;
-  return std::memcmp(d->begin() + offset, pattern.d->begin() + patternOffset, compared) == 0;
+  return std::memcmp(start() + offset, pattern.start() + patternOffset, compared) == 0;
 }
 
 bool ByteVector::startsWith(const ByteVector &pattern) const
@@ -627,34 +632,34 @@ bool ByteVector::startsWith(const ByteVector &pattern) const
 
 bool ByteVector::endsWith(const ByteVector &pattern) const
 {
-  if(pattern.d->length > d->length)
+  if(pattern.m_length > m_length)
     return false;
-  return containsAt(pattern, d->length - pattern.d->length);
+  return containsAt(pattern, m_length - pattern.m_length);
 }
 
 int ByteVector::endsWithPartialMatch(const ByteVector &pattern) const
 {
-  const unsigned patternSize = pattern.d->length;
-  if(patternSize > d->length || patternSize < 2)
+  const unsigned patternSize = pattern.m_length;
+  if(patternSize > m_length || patternSize < 2)
     return -1;
   for(unsigned n = patternSize - 1; n > 0; --n) {
-    if(containsAt(pattern, d->length - n, 0, n))
-      return static_cast<int>(std::min<std::size_t>(d->length - n, maxIndex));
+    if(containsAt(pattern, m_length - n, 0, n))
+      return static_cast<int>(std::min<std::size_t>(m_length - n, maxIndex));
   }
   return -1;
 }
 
 ByteVector &ByteVector::replace(char oldByte, char newByte)
 {
-  if(oldByte == newByte || d->length == 0)
+  if(oldByte == newByte || m_length == 0)
     return *this;
-  const void *found = std::memchr(d->begin(), oldByte, d->length);
+  const void *found = std::memchr(start(), oldByte, m_length);
   if(!found)
     return *this;
-  const std::size_t first = static_cast<const char *>(found) - d->begin();
+  const std::size_t first = static_cast<const char *>(found) - start();
   detach();
-  char *bytes = d->begin();
-  for(std::size_t i = first; i < d->length; ++i) {
+  char *bytes = start();
+  for(std::size_t i = first; i < m_length; ++i) {
     if(bytes[i] == oldByte)
       bytes[i] = newByte;
   }
@@ -663,8 +668,8 @@ ByteVector &ByteVector::replace(char oldByte, char newByte)
 
 ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &with)
 {
-  if(pattern.d->length == 1 && with.d->length == 1)
-    return replace(pattern.d->begin()[0], with.d->begin()[0]);
+  if(pattern.m_length == 1 && with.m_length == 1)
+    return replace(pattern.start()[0], with.start()[0]);
   if(&pattern == this || &with == this) {
     // Copies keep the arguments' bytes while this vector changes.
     const ByteVector patternCopy(pattern);
@@ -676,20 +681,20 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
   if(found < 0)
     return *this;
 
-  const unsigned patternSize = pattern.d->length;
-  const unsigned withSize = with.d->length;
+  const unsigned patternSize = pattern.m_length;
+  const unsigned withSize = with.m_length;
 
   if(withSize == patternSize) {
     detach();
     while(found >= 0) {
-      std::memcpy(d->begin() + found, with.d->begin(), withSize);
+      std::memcpy(start() + found, with.start(), withSize);
       found = find(pattern, static_cast<unsigned>(found) + patternSize, 1);
     }
     return *this;
   }
 
   // First pass: the size of the result.
-  std::uint64_t newSize = d->length;
+  std::uint64_t newSize = m_length;
   for(int i = found; i >= 0; i = find(pattern, static_cast<unsigned>(i) + patternSize, 1))
     newSize = newSize - patternSize + withSize;
   if(newSize > maxSize)
@@ -697,17 +702,18 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   // Second pass: copy the stretches between the occurrences and the replacements.
   ByteVector result;
-  SharedBytes &bytes = *result.d->shared;
+  result.d = ByteVectorPrivate::make(0);
+  ByteVectorPrivate &bytes = *result.d;
   bytes.reserve(static_cast<std::size_t>(newSize));
-  const char *source = d->begin();
+  const char *source = start();
   unsigned copied = 0;
   for(int i = found; i >= 0; i = find(pattern, copied, 1)) {
     bytes.append(source + copied, source + i);
-    bytes.append(with.d->begin(), with.d->begin() + withSize);
+    bytes.append(with.start(), with.start() + withSize);
     copied = static_cast<unsigned>(i) + patternSize;
   }
-  bytes.append(source + copied, source + d->length);
-  result.d->length = static_cast<unsigned>(newSize);
+  bytes.append(source + copied, source + m_length);
+  result.m_length = static_cast<unsigned>(newSize);
   swap(result);
   return *this;
 }
@@ -1054,12 +1060,12 @@ const bool foldingAvailable = detectFolding();
 
 unsigned ByteVector::checksum() const
 {
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(start());
 #if defined(MIRETH_CRC_FOLDING)
-  if(foldingAvailable && d->length >= 64)
-    return foldingCrc(p, d->length);
+  if(foldingAvailable && m_length >= 64)
+    return foldingCrc(p, m_length);
 #endif
-  return tableCrc(0, p, d->length);
+  return tableCrc(0, p, m_length);
 }
 
 ////////////////////////////////////////////////////////////////////////////////
@@ -1095,12 +1101,12 @@ constexpr Base64Values base64Values = makeBase64Values();
 
 ByteVector ByteVector::toHex() const
 {
-  if(static_cast<std::uint64_t>(d->length) * 2 > maxSize)
+  if(static_cast<std::uint64_t>(m_length) * 2 > maxSize)
     return ByteVector();
-  ByteVector hex(d->length * 2, '\0');
-  char *out = hex.d->begin();
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(d->begin());
-  for(unsigned i = 0; i < d->length; ++i) {
+  ByteVector hex(m_length * 2, '\0');
+  char *out = hex.start();
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(start());
+  for(unsigned i = 0; i < m_length; ++i) {
     out[2 * i] = hexDigits[in[i] >> 4];
     out[2 * i + 1] = hexDigits[in[i] & 0x0F];
   }
@@ -1109,15 +1115,15 @@ ByteVector ByteVector::toHex() const
 
 ByteVector ByteVector::toBase64() const
 {
-  if(d->length == 0)
+  if(m_length == 0)
     return ByteVector();
-  const std::uint64_t outputSize = static_cast<std::uint64_t>(d->length - 1) / 3 * 4 + 4;
+  const std::uint64_t outputSize = static_cast<std::uint64_t>(m_length - 1) / 3 * 4 + 4;
   if(outputSize > maxSize)
     return ByteVector();
   ByteVector output(static_cast<unsigned>(outputSize), '\0');
-  char *out = output.d->begin();
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(d->begin());
-  unsigned remaining = d->length;
+  char *out = output.start();
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(start());
+  unsigned remaining = m_length;
   for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
     out[0] = base64Alphabet[in[0] >> 2];
     out[1] = base64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
@@ -1136,13 +1142,13 @@ ByteVector ByteVector::toBase64() const
 
 ByteVector ByteVector::fromBase64(const ByteVector &input)
 {
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(input.d->begin());
-  unsigned remaining = input.d->length;
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(input.start());
+  unsigned remaining = input.m_length;
   if(remaining == 0)
     return ByteVector();
 
   ByteVector output(remaining, '\0');
-  unsigned char *out = reinterpret_cast<unsigned char *>(output.d->begin());
+  unsigned char *out = reinterpret_cast<unsigned char *>(output.start());
   unsigned produced = 0;
   const signed char *value = base64Values.value;
 

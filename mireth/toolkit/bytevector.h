@@ -38,12 +38,15 @@ public:
   ByteVector(const char *data);
   // Shares v's bytes.
   ByteVector(const ByteVector &v);
+  // Takes v's bytes over; v is left empty.
+  ByteVector(ByteVector &&v) noexcept;
   // A view of length bytes of v from offset, sharing v's bytes. The range is clipped to
   // v, as by v.mid(offset, length).
   ByteVector(const ByteVector &v, unsigned offset, unsigned length);
   virtual ~ByteVector();
 
   ByteVector &operator=(const ByteVector &v);
+  ByteVector &operator=(ByteVector &&v) noexcept;
   ByteVector &operator=(char c);
   ByteVector &operator=(const char *data);
 
@@ -188,9 +191,16 @@ private:
   friend struct ByteVectorAccess;
 
   void detach();
+  const char *start() const;
+  char *start();
 
+  // The storage shared with copies and views (bytes and use count), or null when the
+  // vector is empty, and the range of it that this vector shows. Copies and views
+  // therefore cost no allocation.
   class ByteVectorPrivate;
   ByteVectorPrivate *d;
+  unsigned m_offset;
+  unsigned m_length;
 };
 
 // Writes the bytes of v, in order, as characters.

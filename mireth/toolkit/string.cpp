@@ -40,7 +40,8 @@ public:
 };
 
 String::Type String::WCharByteOrder = String::UTF16LE;
-const String String::null;
+// The null string has a record of its own: isNull() compares records.
+const String String::null(new StringPrivate());
 
 namespace {
 
@@ -255,9 +256,14 @@ inline bool isWhiteSpace(wchar_t c)
 
 ////////////////////////////////////////////////////////////////////////////////
 
-String::String() :
-  d(new StringPrivate())
+String::String()
 {
+  // Every empty string made here shares one record, so that making one allocates
+  // nothing. The record keeps a use of its own and is never freed; a change to a
+  // string that uses it detaches first, as with any shared record.
+  static StringPrivate *const empty = new StringPrivate();
+  d = empty;
+  d->ref();
 }
 
 String::String(const String &s) :
@@ -502,6 +508,10 @@ std::string String::to8Bit(bool unicode) const
 
 const char *String::toCString(bool unicode) const
 {
+  // A record may be shared (by copies, or by every empty string): the empty text needs
+  // no bytes of its own.
+  if(d->data.empty())
+    return "";
   d->cstring = to8Bit(unicode);
   return d->cstring.c_str();
 }
