@@ -1,6 +1,7 @@
 #include "mireth/mp4/mp4atom.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/mp4/mp4blockreader_p.h"
 
 #include <climits>
 
@@ -69,53 +70,28 @@ bool metaChildrenFollowHeader(const char *peek)
 
 } // namespace
 
-// The headers of neighbouring atoms mostly lie in one block of the file: they are
-// served from blocks of blockSize bytes, each read once, instead of one read per
-// header. The atoms' names are views of these blocks while few of them were read, so
-// that a file of many fragments does not keep all of its blocks in memory.
-class MP4::Atom::Reader
+// The atoms' names are views of the blocks the headers came from while few blocks were
+// read, so that a file of many fragments does not keep all of its blocks in memory.
+class MP4::Atom::Reader : public BlockReader
 {
 public:
-  Reader(File *file, long fileLength) : file(file), fileLength(fileLength) {}
+  Reader(File *file, long fileLength) : BlockReader(file), fileLength(fileLength) {}
 
-  // The `length` bytes at `position` (length at most blockSize), or null when the file
-  // holds fewer there. The pointer is good until the next call.
-  const char *bytes(long position, unsigned length)
-  {
-    const long held = static_cast<long>(m_block.size());
-    if(m_start < 0 || position < m_start || position - m_start > held - static_cast<long>(length)) {
-      file->seek(position);
-      m_block = file->readBlock(blockSize);
-      m_start = position;
-      ++m_blocks;
-      if(m_block.size() < length)
-        return nullptr;
-    }
-    return constBlock().data() + (position - m_start);
-  }
-
-  // The four type bytes at `p`, which bytes() returned.
+  // The four type bytes at `p`, which bytes() returned last.
   ByteVector name(const char *p) const
   {
     if(m_blocks > maxSharedBlocks)
       return ByteVector(p, 4);
-    return m_block.mid(static_cast<unsigned>(p - constBlock().data()), 4);
+    const ByteVector &block = m_block;
+    return m_block.mid(static_cast<unsigned>(p - block.data()), 4);
   }
 
-  File *const file;
   const long fileLength;
   // An atom could not be read: that ends the reading of the whole tree.
   bool failed = false;
 
 private:
-  static constexpr unsigned long blockSize = 4096;
   static constexpr int maxSharedBlocks = 16;
-
-  const ByteVector &constBlock() const { return m_block; }
-
-  ByteVector m_block;
-  long m_start = -1;
-  int m_blocks = 0;
 };
 
 MP4::Atom::Atom(File *file) : offset(0), length(0)

@@ -3,6 +3,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/mp4/mp4atomdata_p.h"
+#include "mireth/mp4/mp4blockreader_p.h"
 #include "mireth/mp4/mp4layout_p.h"
 
 #include <algorithm>
@@ -377,9 +378,6 @@ ByteVector renderItem(const String &name, const MP4::Item &item)
   return ByteVector();
 }
 
-// Item lists up to this size are read in one block.
-const long maxItemListBlock = 1024 * 1024;
-
 } // namespace
 
 class MP4::Tag::TagPrivate
@@ -537,29 +535,12 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   if(!ilst || !file || ilst->children.isEmpty())
     return;
 
-  // The item atoms lie one behind the other: an item list of a usual size is read at
-  // once, a larger one (big covers) item by item. Item atoms are read with 8-byte
-  // headers.
-  const long first = ilst->children.front()->offset;
-  const Atom *last = ilst->children.back();
-  const long span = last->offset + last->length - first;
-  const bool together = span >= 0 && span <= maxItemListBlock;
-  ByteVector block;
-  if(together) {
-    file->seek(first);
-    block = file->readBlock(static_cast<unsigned long>(span));
-  }
+  // The item atoms lie one behind the other: they are read from blocks of the file.
+  // Item atoms are read with 8-byte headers.
+  BlockReader reader(file);
   for(const Atom *atom : ilst->children) {
-    if(atom->length < 8)
-      continue;
-    if(together) {
-      d->parseItem(atom, block.mid(static_cast<unsigned>(atom->offset + 8 - first),
-                                   static_cast<unsigned>(atom->length - 8)));
-    }
-    else {
-      file->seek(atom->offset + 8);
-      d->parseItem(atom, file->readBlock(static_cast<unsigned long>(atom->length - 8)));
-    }
+    if(atom->length >= 8)
+      d->parseItem(atom, reader.view(atom->offset + 8, static_cast<unsigned long>(atom->length - 8)));
   }
 }
 
