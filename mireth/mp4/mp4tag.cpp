@@ -221,24 +221,38 @@ int compareName(const String &name, const char *s)
   }
 }
 
-// The property key of an item name, or null.
-const char *keyForItem(const String &name)
+// How an item's value reads as property values.
+enum class ValueForm { Pair, Int, Bool, Text };
+
+struct PropertyEntry {
+  const char *item;
+  const char *key;
+  ValueForm form;
+};
+
+// The entry of an item name, or null.
+const PropertyEntry *entryForItem(const String &name)
 {
-  static const std::vector<const PropertyPair *> sorted = [] {
-    std::vector<const PropertyPair *> v;
-    for(const PropertyPair &pair : propertyTable)
-      v.push_back(&pair);
-    std::sort(v.begin(), v.end(), [](const PropertyPair *a, const PropertyPair *b) {
-      return std::strcmp(a->item, b->item) < 0;
+  static const std::vector<PropertyEntry> sorted = [] {
+    std::vector<PropertyEntry> v;
+    for(const PropertyPair &pair : propertyTable) {
+      const ValueForm form = isOneOf(pair.key, pairKeys) ? ValueForm::Pair
+                           : isOneOf(pair.key, intKeys)  ? ValueForm::Int
+                           : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
+                                                         : ValueForm::Text;
+      v.push_back(PropertyEntry{pair.item, pair.key, form});
+    }
+    std::sort(v.begin(), v.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
+      return std::strcmp(a.item, b.item) < 0;
     });
     return v;
   }();
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyPair *pair, const String &n) {
-    return compareName(n, pair->item) > 0;
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyEntry &entry, const String &n) {
+    return compareName(n, entry.item) > 0;
   });
-  if(it == sorted.end() || compareName(name, (*it)->item) != 0)
+  if(it == sorted.end() || compareName(name, it->item) != 0)
     return nullptr;
-  return (*it)->key;
+  return &*it;
 }
 
 // Property key to item name, built on first use.
@@ -390,8 +404,10 @@ public:
   // Reading keeps the first of two equally named atoms.
   void addItem(const String &name, const Item &item)
   {
-    if(items.find(name) == items.end())
-      items.insert(name, item);
+    // Items read are valid: an invalid one is the place just made for the name.
+    Item &slot = items[name];
+    if(!slot.isValid())
+      slot = item;
   }
 
   void parseItem(const Atom *atom, const ByteVector &payload);
@@ -654,28 +670,32 @@ PropertyMap MP4::Tag::properties() const
 {
   PropertyMap props;
   for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it) {
-    const char *key = keyForItem(it->first);
-    if(!key) {
+    const PropertyEntry *entry = entryForItem(it->first);
+    if(!entry) {
       props.unsupportedData().append(it->first);
       continue;
     }
     const Item &item = it->second;
-    const String k(key);
-    if(isOneOf(key, pairKeys)) {
+    // Each key belongs to one item name, so that no key is met twice here.
+    StringList &values = props[String(entry->key)];
+    switch(entry->form) {
+    case ValueForm::Pair: {
       const Item::IntPair pair = item.toIntPair();
       String value = String::number(pair.first);
       if(pair.second != 0)
         value += "/" + String::number(pair.second);
-      props.replace(k, StringList(value));
+      values = StringList(value);
+      break;
     }
-    else if(isOneOf(key, intKeys)) {
-      props.replace(k, StringList(String::number(item.toInt())));
-    }
-    else if(isOneOf(key, boolKeys)) {
-      props.replace(k, StringList(String(item.toBool() ? "1" : "0")));
-    }
-    else {
-      props.replace(k, item.toStringList());
+    case ValueForm::Int:
+      values = StringList(String::number(item.toInt()));
+      break;
+    case ValueForm::Bool:
+      values = StringList(String(item.toBool() ? "1" : "0"));
+      break;
+    case ValueForm::Text:
+      values = item.toStringList();
+      break;
     }
   }
   return props;
