@@ -8,6 +8,7 @@
 #include "mireth/toolkit/refcounter.h"
 #include "mireth/toolkit/string.h"
 
+#include <cstring>
 #include <new>
 
 namespace Mireth {
@@ -22,17 +23,29 @@ List<const FileRef::FileTypeResolver *> &resolvers()
   return list;
 }
 
-// The upper-cased text after the last "." of the name; empty when there is none.
-String extensionOf(const char *fileName)
+// The text after the last "." of a file name, with ASCII letters upper-cased, as the
+// extension table holds it. Empty when there is none, and when it is longer than any
+// extension the table can hold (no row would match it).
+class Extension
 {
-  if(!fileName || !*fileName)
-    return String();
-  const String name(fileName);
-  const int dot = name.rfind(".");
-  if(dot < 0)
-    return String();
-  return name.substr(static_cast<unsigned>(dot) + 1).upper();
-}
+public:
+  explicit Extension(const char *fileName)
+  {
+    const char *dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    if(!dot || std::strlen(dot + 1) >= sizeof(m_text))
+      return;
+    char *out = m_text;
+    for(const char *c = dot + 1; *c; ++c)
+      *out++ = (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - ('a' - 'A')) : *c;
+    *out = '\0';
+  }
+
+  bool isEmpty() const { return m_text[0] == '\0'; }
+  bool operator==(const char *extension) const { return std::strcmp(m_text, extension) == 0; }
+
+private:
+  char m_text[16] = {};
+};
 
 File *fromNameResolvers(const char *fileName, bool readProperties,
                         AudioProperties::ReadStyle style)
@@ -71,7 +84,7 @@ File *keepIfValid(File *file)
 
 File *byExtension(IOStream *stream, bool readProperties, AudioProperties::ReadStyle style)
 {
-  const String extension = extensionOf(stream->name());
+  const Extension extension(stream->name());
   if(extension.isEmpty())
     return nullptr;
   for(const FileTypes::ExtensionRow &row : FileTypes::extensionTable()) {
@@ -227,7 +240,7 @@ File *FileRef::create(const char *fileName, bool readProperties, AudioProperties
   if(File *file = fromNameResolvers(fileName, readProperties, style))
     return file;
 
-  const String extension = extensionOf(fileName);
+  const Extension extension(fileName);
   if(extension.isEmpty())
     return nullptr;
   for(const FileTypes::ExtensionRow &row : FileTypes::extensionTable()) {
