@@ -3,6 +3,7 @@
 
 #include "mireth/mp4/mp4item.h"
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/bytevectorlist.h"
 
 namespace Mireth {
 namespace MP4 {
@@ -59,6 +60,30 @@ void forEachDataAtom(const ByteVector &payload, long expectedType, bool freeForm
 
 // size (payload size + 8), name, payload.
 ByteVector renderAtom(const ByteVector &name, const ByteVector &payload);
+
+// Atoms being rendered, kept as the pieces they are made of (headers, and the values
+// themselves, such as the data of a cover) and joined into one vector once at the end,
+// so that a large value is copied once whatever the depth of the atoms around it.
+class AtomPieces
+{
+public:
+  void append(const ByteVector &bytes);
+  void append(const AtomPieces &other);
+
+  // Makes the pieces the payload of an atom named `name`: size (payload size + 8),
+  // name, payload.
+  void wrap(const ByteVector &name);
+
+  unsigned long long size() const { return m_size; }
+  bool isEmpty() const { return m_size == 0; }
+
+  // The pieces in one vector; an empty vector when they would not fit one.
+  ByteVector join() const;
+
+private:
+  ByteVectorList m_pieces;
+  unsigned long long m_size = 0;
+};
 
 } // namespace MP4
 } // namespace Mireth

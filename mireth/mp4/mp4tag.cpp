@@ -276,13 +276,24 @@ ByteVector atomName(const String &itemName)
 
 // ---- rendering -------------------------------------------------------------------
 
-ByteVector renderData(const ByteVector &name, MP4::AtomDataType type, const ByteVectorList &values)
+// A "data" atom: size, name, type, locale (0), value.
+void appendDataAtom(MP4::AtomPieces &pieces, unsigned int type, const ByteVector &value)
 {
-  ByteVector dataAtoms;
+  ByteVector header = ByteVector::fromUInt(value.size() + 16, true);
+  header.append(ByteVector("data", 4));
+  header.append(ByteVector::fromUInt(type, true));
+  header.append(ByteVector::fromUInt(0, true));
+  pieces.append(header);
+  pieces.append(value);
+}
+
+MP4::AtomPieces renderData(const ByteVector &name, MP4::AtomDataType type, const ByteVectorList &values)
+{
+  MP4::AtomPieces pieces;
   for(const ByteVector &value : values)
-    dataAtoms.append(MP4::renderAtom("data", ByteVector::fromUInt(type, true) +
-                                                 ByteVector::fromUInt(0, true) + value));
-  return MP4::renderAtom(name, dataAtoms);
+    appendDataAtom(pieces, type, value);
+  pieces.wrap(name);
+  return pieces;
 }
 
 ByteVectorList utf8List(const StringList &values)
@@ -293,13 +304,13 @@ ByteVectorList utf8List(const StringList &values)
   return list;
 }
 
-ByteVector renderFreeForm(const String &name, const MP4::Item &item)
+MP4::AtomPieces renderFreeForm(const String &name, const MP4::Item &item)
 {
   const StringList parts = name.split(":");
   if(parts.size() != 3)
-    return ByteVector();
+    return MP4::AtomPieces();
 
-  ByteVector payload;
+  MP4::AtomPieces payload;
   payload.append(MP4::renderAtom("mean", ByteVector::fromUInt(0, true) + parts[1].data(String::UTF8)));
   payload.append(MP4::renderAtom("name", ByteVector::fromUInt(0, true) + parts[2].data(String::UTF8)));
 
@@ -323,18 +334,18 @@ ByteVector renderFreeForm(const String &name, const MP4::Item &item)
   }
 
   for(const ByteVector &value : values)
-    payload.append(MP4::renderAtom("data", ByteVector::fromUInt(type, true) +
-                                              ByteVector::fromUInt(0, true) + value));
-  return MP4::renderAtom("----", payload);
+    appendDataAtom(payload, type, value);
+  payload.wrap("----");
+  return payload;
 }
 
-ByteVector renderCovr(const MP4::Item &item)
+MP4::AtomPieces renderCovr(const MP4::Item &item)
 {
-  ByteVector payload;
+  MP4::AtomPieces payload;
   for(const MP4::CoverArt &cover : item.toCoverArtList())
-    payload.append(MP4::renderAtom("data", ByteVector::fromUInt(cover.format(), true) +
-                                              ByteVector::fromUInt(0, true) + cover.data()));
-  return MP4::renderAtom("covr", payload);
+    appendDataAtom(payload, cover.format(), cover.data());
+  payload.wrap("covr");
+  return payload;
 }
 
 ByteVectorList single(const ByteVector &value)
@@ -350,7 +361,7 @@ ByteVector shortValue(int value)
 }
 
 // One item atom, or nothing for an item that has no atom form.
-ByteVector renderItem(const String &name, const MP4::Item &item)
+MP4::AtomPieces renderItem(const String &name, const MP4::Item &item)
 {
   const ByteVector atom = atomName(name);
   switch(itemKind(name)) {
@@ -389,7 +400,7 @@ ByteVector renderItem(const String &name, const MP4::Item &item)
   case Kind::None:
     break;
   }
-  return ByteVector();
+  return MP4::AtomPieces();
 }
 
 } // namespace
@@ -411,7 +422,7 @@ public:
   }
 
   void parseItem(const Atom *atom, const ByteVector &payload);
-  bool write(const ByteVector &ilst);
+  bool write(const AtomPieces &ilst);
 };
 
 void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload)
@@ -758,10 +769,11 @@ bool MP4::Tag::save()
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
 
-  ByteVector items;
+  AtomPieces items;
   for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it)
     items.append(renderItem(it->first, it->second));
-  return d->write(renderAtom("ilst", items));
+  items.wrap("ilst");
+  return d->write(items);
 }
 
 bool MP4::Tag::strip()
@@ -769,10 +781,10 @@ bool MP4::Tag::strip()
   d->items.clear();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
-  return d->write(ByteVector());
+  return d->write(AtomPieces());
 }
 
-bool MP4::Tag::TagPrivate::write(const ByteVector &ilst)
+bool MP4::Tag::TagPrivate::write(const AtomPieces &ilst)
 {
   Layout layout(file, atoms);
   return ilst.isEmpty() ? layout.removeMeta() : layout.writeItemList(ilst);
