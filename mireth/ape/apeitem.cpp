@@ -2,6 +2,7 @@
 
 #include "mireth/toolkit/bytevectorlist.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Mireth {
@@ -221,28 +222,51 @@ void Item::parse(const ByteVector &data)
   if(data.size() <= fixedSize + 1)
     return;
 
-  const int keyEnd = data.find('\0', 8);
-  if(keyEnd < 0)
+  const void *zero = std::memchr(data.data() + 8, 0, data.size() - 8);
+  if(!zero)
     return;
 
+  const unsigned keyEnd = static_cast<unsigned>(static_cast<const char *>(zero) - data.data());
   const unsigned valueLength = data.toUInt(0, false);
-  const unsigned valueOffset = static_cast<unsigned>(keyEnd) + 1;
-  if(valueLength > data.size() - valueOffset)
+  if(valueLength > data.size() - (keyEnd + 1))
     return;
 
-  const unsigned flags = data.toUInt(4, false);
-  d->key = String(data.mid(8, static_cast<unsigned>(keyEnd) - 8), String::Latin1);
+  read(data, 0, String(data.mid(8, keyEnd - 8), String::Latin1), keyEnd - 8, valueLength);
+}
+
+void Item::read(const ByteVector &data, unsigned offset, const String &key, unsigned keyLength,
+                unsigned valueLength)
+{
+  const unsigned flags = data.toUInt(offset + 4, false);
+  d->key = key;
   d->readOnly = (flags & readOnlyFlag) != 0;
   d->type = static_cast<ItemTypes>((flags >> typeShift) & typeMask);
 
-  const ByteVector value = data.mid(valueOffset, valueLength);
+  const unsigned valueOffset = offset + fixedSize + keyLength;
   if(d->type != Text) {
-    d->binaryData = value;
+    d->binaryData = data.mid(valueOffset, valueLength);
     d->values.clear();
+    return;
   }
-  else {
-    d->binaryData.clear();
-    d->values = StringList(ByteVectorList::split(value, ByteVector('\0')), String::UTF8);
+
+  // The UTF-8 values are separated by single zero bytes; a zero at the very end adds no
+  // value, two zeros in a row give an empty one.
+  d->binaryData.clear();
+  d->values.clear();
+  const char *value = data.data() + valueOffset;
+  unsigned previous = 0;
+  while(previous < valueLength) {
+    const void *separator = std::memchr(value + previous, 0, valueLength - previous);
+    if(!separator) {
+      d->values.append(String(data.mid(valueOffset + previous, valueLength - previous),
+                              String::UTF8));
+      break;
+    }
+    const unsigned index = static_cast<unsigned>(static_cast<const char *>(separator) - value);
+    d->values.append(index == previous
+                       ? String(ByteVector(), String::UTF8)
+                       : String(data.mid(valueOffset + previous, index - previous), String::UTF8));
+    previous = index + 1;
   }
 }
 

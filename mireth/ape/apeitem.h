@@ -91,6 +91,13 @@ public:
   ByteVector render() const;
 
 private:
+  friend class Tag;
+
+  // Reads the item that begins at offset in data, whose key of keyLength bytes (key as
+  // text) and value of valueLength bytes the caller has found inside data.
+  void read(const ByteVector &data, unsigned offset, const String &key, unsigned keyLength,
+            unsigned valueLength);
+
   class ItemPrivate;
   std::unique_ptr<ItemPrivate> d;
 };

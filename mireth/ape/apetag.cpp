@@ -4,7 +4,10 @@
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/stringlist.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Mireth {
 namespace APE {
@@ -28,6 +31,86 @@ const std::pair<const char *, const char *> keyConversions[] = {
   { "MUSICBRAINZ_ALBUMTYPE", "RELEASETYPE" },
 };
 
+// The property key of an upper-cased item key, or null when the key stays as it is.
+// The strings are made once.
+const String *convertedKey(const String &key)
+{
+  static const std::vector<String> converted = [] {
+    std::vector<String> keys;
+    for(const auto &conversion : keyConversions)
+      keys.emplace_back(conversion.second, String::Latin1);
+    return keys;
+  }();
+  for(size_t i = 0; i < converted.size(); ++i) {
+    if(key == keyConversions[i].first)
+      return &converted[i];
+  }
+  return nullptr;
+}
+
+// Item keys as writers commonly spell them. A stored key found here shares the strings
+// of its spelling and of its upper-case form, made once, instead of two new strings per
+// item read.
+const char *const commonKeys[] = {
+  "Album", "ALBUM", "Album Artist", "ALBUM ARTIST", "ALBUMARTIST", "ALBUMARTISTSORT",
+  "ALBUMSORT", "Artist", "ARTIST", "ARTISTSORT", "BPM", "Comment", "COMMENT", "Composer",
+  "COMPOSER", "Conductor", "CONDUCTOR", "Copyright", "COPYRIGHT", "Cover Art (Back)",
+  "Cover Art (Front)", "Disc", "DISC", "DISCNUMBER", "Encoder", "ENCODER", "Genre", "GENRE",
+  "ISRC", "Label", "LABEL", "Language", "LANGUAGE", "Lyricist", "LYRICIST", "Lyrics", "LYRICS",
+  "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_ALBUMID", "MUSICBRAINZ_ALBUMSTATUS",
+  "MUSICBRAINZ_ALBUMTYPE", "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_RELEASEGROUPID",
+  "MUSICBRAINZ_RELEASETRACKID", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_WORKID", "Publisher",
+  "PUBLISHER", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN",
+  "REPLAYGAIN_TRACK_PEAK", "Title", "TITLE", "TITLESORT", "Track", "TRACK", "TRACKNUMBER",
+  "Year", "YEAR",
+};
+
+struct CommonKey
+{
+  const char *bytes;
+  unsigned length;
+  String key;
+  String upper;
+};
+
+// Orders raw key bytes against a table entry: bytes first, then length.
+int compareKey(const char *key, unsigned length, const CommonKey &entry)
+{
+  const int order = std::memcmp(key, entry.bytes, std::min(length, entry.length));
+  if(order != 0)
+    return order;
+  return length < entry.length ? -1 : (length > entry.length ? 1 : 0);
+}
+
+// The table entry of a stored key (raw bytes); null when it is not a common key.
+const CommonKey *commonKey(const char *key, unsigned length)
+{
+  static const std::vector<CommonKey> table = [] {
+    std::vector<CommonKey> entries;
+    for(const char *k : commonKeys) {
+      const String text(k, String::Latin1);
+      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, text.upper() });
+    }
+    std::sort(entries.begin(), entries.end(), [](const CommonKey &a, const CommonKey &b) {
+      return compareKey(a.bytes, a.length, b) < 0;
+    });
+    return entries;
+  }();
+  size_t low = 0;
+  size_t high = table.size();
+  while(low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const int order = compareKey(key, length, table[middle]);
+    if(order == 0)
+      return &table[middle];
+    if(order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return nullptr;
+}
+
 // Keys that would make the tag look like the start of another tag or stream.
 const char *const reservedKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
 
@@ -36,18 +119,24 @@ bool isValidKeyByte(unsigned char c)
   return c >= 0x20 && c <= 0x7E;
 }
 
-// The rules of checkKey() on the raw key bytes of a stored item.
-bool isValidKey(const ByteVector &key)
+// The rules of checkKey() on the raw key bytes of a stored item: printable ASCII, and
+// none of the reserved keys in any case.
+bool isValidKey(const char *key, unsigned length)
 {
-  if(key.size() < 2 || key.size() > 255)
+  if(length < 2 || length > 255)
     return false;
-  for(const char c : key) {
-    if(!isValidKeyByte(static_cast<unsigned char>(c)))
+  for(unsigned i = 0; i < length; ++i) {
+    if(!isValidKeyByte(static_cast<unsigned char>(key[i])))
       return false;
   }
-  const String upper = String(key, String::Latin1).upper();
   for(const char *reserved : reservedKeys) {
-    if(upper == reserved)
+    unsigned i = 0;
+    for(; i < length && reserved[i] != 0; ++i) {
+      const char c = key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - ('a' - 'A')) : key[i];
+      if(c != reserved[i])
+        break;
+    }
+    if(i == length && reserved[i] == 0)
       return false;
   }
   return true;
@@ -147,7 +236,8 @@ bool Tag::checkKey(const String &key)
 {
   if(key.size() < 2 || key.size() > 255)
     return false;
-  return isValidKey(key.data(String::UTF8));
+  const ByteVector bytes = key.data(String::UTF8);
+  return isValidKey(bytes.data(), bytes.size());
 }
 
 String Tag::title() const
@@ -240,14 +330,8 @@ PropertyMap Tag::properties() const
       map.unsupportedData().append(entry.first);
       continue;
     }
-    String propertyKey = key;
-    for(const auto &conversion : keyConversions) {
-      if(key == conversion.first) {
-        propertyKey = conversion.second;
-        break;
-      }
-    }
-    map[propertyKey].append(entry.second.values());
+    const String *converted = convertedKey(key);
+    map.insert(converted ? *converted : key, entry.second.values());
   }
   return map;
 }
@@ -354,52 +438,62 @@ void Tag::read()
   const long itemsLocation = d->footerLocation + static_cast<long>(Footer::size()) - tagSize;
   if(itemsLocation < 0)
     return;
+  const unsigned long itemsSize = static_cast<unsigned long>(tagSize) - Footer::size();
   if(d->footer.headerPresent()) {
     const long headerLocation = itemsLocation - static_cast<long>(Footer::size());
-    bool found = false;
     if(headerLocation >= 0) {
+      // The header and the items in one read.
       file->seek(headerLocation);
-      found = file->readBlock(8) == fileIdentifier();
+      const ByteVector block = file->readBlock(Footer::size() + itemsSize);
+      if(block.size() < 8 || std::memcmp(block.data(), "APETAGEX", 8) != 0)
+        d->footer.setHeaderPresent(false);
+      if(itemsSize > 0 && block.size() > Footer::size())
+        parse(block.mid(Footer::size()));
+      return;
     }
-    if(!found)
-      d->footer.setHeaderPresent(false);
+    d->footer.setHeaderPresent(false);
   }
 
   // A tag of the footer alone holds no items.
-  if(tagSize == static_cast<long>(Footer::size()))
+  if(itemsSize == 0)
     return;
 
   file->seek(itemsLocation);
-  parse(file->readBlock(static_cast<unsigned long>(tagSize) - Footer::size()));
+  parse(file->readBlock(itemsSize));
 }
 
 void Tag::parse(const ByteVector &data)
 {
   const unsigned size = data.size();
-  if(size < minimumItemSize || d->footer.itemCount() == 0)
+  const unsigned count = d->footer.itemCount();
+  if(size < minimumItemSize || count == 0)
     return;
 
+  const char *bytes = data.data();
   unsigned pos = 0;
-  for(unsigned i = 0; i < d->footer.itemCount() && pos <= size - minimumItemSize; ++i) {
-    const int keyEnd = data.find('\0', pos + 8);
-    if(keyEnd < 0)
+  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
+    const char *key = bytes + pos + 8;
+    const void *keyEnd = std::memchr(key, 0, size - (pos + 8));
+    if(!keyEnd)
       break;
 
     // The whole item (fixed fields, key, terminator and value) must lie in the area.
-    const unsigned keyLength = static_cast<unsigned>(keyEnd) - pos - 8;
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
     const unsigned valueLength = data.toUInt(pos, false);
-    const unsigned itemStart = pos;
-    const unsigned valueStart = static_cast<unsigned>(keyEnd) + 1;
+    const unsigned valueStart = pos + 8 + keyLength + 1;
     if(valueStart > size || valueLength > size - valueStart)
       break;
-    const unsigned itemSize = itemFixedSize + keyLength + valueLength;
 
-    if(isValidKey(data.mid(pos + 8, keyLength))) {
-      Item item;
-      item.parse(data.mid(itemStart, itemSize));
-      d->itemListMap.insert(item.key().upper(), item);
+    if(isValidKey(key, keyLength)) {
+      if(const CommonKey *common = commonKey(key, keyLength)) {
+        d->itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
+      }
+      else {
+        const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
+        d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+      }
     }
-    pos += itemSize;
+    pos += itemFixedSize + keyLength + valueLength;
   }
 }
 

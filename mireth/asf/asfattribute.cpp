@@ -228,8 +228,8 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   }
   offset = static_cast<unsigned>(valueStart + valueLength);
 
-  const String name = parseString(data.mid(static_cast<unsigned>(nameStart),
-                                           static_cast<unsigned>(nameLength)));
+  const String name = parseName(data, static_cast<unsigned>(nameStart),
+                                static_cast<unsigned>(nameLength));
   const ByteVector value = data.mid(static_cast<unsigned>(valueStart),
                                     static_cast<unsigned>(valueLength));
 
@@ -245,7 +245,8 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   // are there, and bytes beyond the width are skipped with the rest of the record.
   switch(type) {
   case UnicodeType:
-    d->stringValue = parseString(value);
+    d->stringValue = parseString(data, static_cast<unsigned>(valueStart),
+                                 static_cast<unsigned>(valueLength));
     break;
   case BoolType:
     if(kind == ExtendedContentDescription)

@@ -4,6 +4,8 @@
 #include "mireth/asf/asftag.h"
 #include "mireth/asf/asfutils_p.h"
 
+#include <algorithm>
+
 using namespace Mireth;
 
 namespace {
@@ -36,7 +38,7 @@ bool ASF::ContentDescriptionObject::parse(const ByteVector &payload, const Objec
   unsigned position = 10;
   for(int i = 0; i < 5; ++i) {
     const unsigned length = payload.toUShort(static_cast<unsigned>(2 * i), false);
-    fields[i] = parseString(payload.mid(position, length));
+    fields[i] = parseString(payload, position, length);
     position += length;
   }
   Tag *tag = context.tag;
@@ -75,6 +77,10 @@ bool ASF::AttributeObject::parse(const ByteVector &payload, const ObjectContext 
     return true;
   const unsigned count = payload.toUShort(0, false);
   unsigned offset = 2;
+  if(context.attributes && kind >= 0 && kind < 3) {
+    auto &attributes = context.attributes->byKind[kind];
+    attributes.reserve(attributes.size() + std::min<size_t>(count, payload.size() / 6));
+  }
   // A record takes at least 6 bytes, so the loop ends with the payload whatever the
   // count claims.
   for(unsigned i = 0; i < count && offset < payload.size(); ++i) {

@@ -8,6 +8,8 @@
 #include "mireth/framework/iostream.h"
 #include "mireth/framework/tagutils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace {
 // (32-bit), two reserved bytes (1 and 2); then the objects.
 constexpr long headerFieldsSize = 30;
 constexpr long objectHeaderSize = 24;
+
+// What the first read takes of the objects: whole headers of tagged files mostly.
+constexpr long firstBlockSize = 64 * 1024;
 
 // Attribute values of this size and more cannot be stored in the Extended Content
 // Description and Metadata objects.
@@ -45,15 +50,18 @@ public:
 
   ObjectContext context() const { return { tag.get(), properties.get() }; }
 
+  // Adds an object of the Header Object. At this level createObject() gives the
+  // classes of these GUIDs, so the GUID tells the class.
   void append(std::unique_ptr<BaseObject> object)
   {
     BaseObject *p = object.get();
-    if(auto o = dynamic_cast<ContentDescriptionObject *>(p))
-      contentDescriptionObject = o;
-    else if(auto o = dynamic_cast<ExtendedContentDescriptionObject *>(p))
-      extendedContentDescriptionObject = o;
-    else if(auto o = dynamic_cast<HeaderExtensionObject *>(p))
-      headerExtensionObject = o;
+    const ByteVector guid = p->guid();
+    if(isGuid(guid, Guid::contentDescriptionObject))
+      contentDescriptionObject = static_cast<ContentDescriptionObject *>(p);
+    else if(isGuid(guid, Guid::extendedContentDescriptionObject))
+      extendedContentDescriptionObject = static_cast<ExtendedContentDescriptionObject *>(p);
+    else if(isGuid(guid, Guid::headerExtensionObject))
+      headerExtensionObject = static_cast<HeaderExtensionObject *>(p);
     objects.push_back(std::move(object));
   }
 };
@@ -115,8 +123,11 @@ void ASF::File::read()
   if(!isValid())
     return;
 
+  // The header's GUID, size and object count, and then as much of its objects as the
+  // first block holds; an object that reaches past the block is read on its own.
   seek(0);
-  if(readBlock(16) != Guid::header) {
+  const ByteVector fields = readBlock(headerFieldsSize);
+  if(fields.size() < 16 || std::memcmp(fields.data(), Guid::header.data(), 16) != 0) {
     setValid(false);
     return;
   }
@@ -124,15 +135,14 @@ void ASF::File::read()
   d->tag = std::make_unique<ASF::Tag>();
   d->properties = std::make_unique<ASF::Properties>();
 
-  const ByteVector fields = readBlock(14);
-  if(fields.size() < 12) {
+  if(fields.size() < 28) {
     setValid(false);
     return;
   }
 
   // The header must lie inside the file; its objects must follow one another inside
   // it, each at least as large as its own 24-byte GUID and size.
-  const auto declaredSize = static_cast<unsigned long long>(fields.toLongLong(0, false));
+  const auto declaredSize = static_cast<unsigned long long>(fields.toLongLong(16, false));
   const long fileLength = length();
   if(declaredSize < static_cast<unsigned long long>(headerFieldsSize) ||
      declaredSize > static_cast<unsigned long long>(fileLength)) {
@@ -141,11 +151,24 @@ void ASF::File::read()
   }
   d->headerSize = static_cast<long>(declaredSize);
 
-  const unsigned count = fields.toUInt(8, false);
+  const unsigned count = fields.toUInt(24, false);
   if(count == 0) {
     setValid(false);
     return;
   }
+
+  const long blockStart = headerFieldsSize;
+  const ByteVector block = readBlock(static_cast<unsigned long>(
+    std::min(d->headerSize - blockStart, firstBlockSize)));
+  const long blockEnd = blockStart + static_cast<long>(block.size());
+  // The length bytes at position, from the block when it holds them all.
+  auto bytesAt = [&](long position, unsigned long length) {
+    if(position >= blockStart && position <= blockEnd &&
+       static_cast<unsigned long>(blockEnd - position) >= length)
+      return block.mid(static_cast<unsigned>(position - blockStart), static_cast<unsigned>(length));
+    seek(position);
+    return readBlock(length);
+  };
 
   bool sawFileProperties = false;
   bool sawStreamProperties = false;
@@ -160,19 +183,20 @@ void ASF::File::read()
   ObjectContext context = d->context();
   context.attributes = &pending.attributes;
 
+  // Headers mostly hold a handful of objects.
+  d->objects.reserve(std::min(count, 16u));
+
   long position = headerFieldsSize;
   for(unsigned i = 0; i < count; ++i) {
     if(d->headerSize - position < objectHeaderSize) {
       setValid(false);
       return;
     }
-    seek(position);
-    const ByteVector objectHeader = readBlock(objectHeaderSize);
+    const ByteVector objectHeader = bytesAt(position, objectHeaderSize);
     if(objectHeader.size() < objectHeaderSize) {
       setValid(false);
       return;
     }
-    const ByteVector guid = objectHeader.mid(0, 16);
     const auto size = static_cast<unsigned long long>(objectHeader.toLongLong(16, false));
     if(size < static_cast<unsigned long long>(objectHeaderSize) ||
        size > static_cast<unsigned long long>(d->headerSize - position)) {
@@ -180,20 +204,21 @@ void ASF::File::read()
       return;
     }
     const unsigned long payloadSize = static_cast<unsigned long>(size) - objectHeaderSize;
-    const ByteVector payload = readBlock(payloadSize);
+    const ByteVector payload = bytesAt(position + objectHeaderSize, payloadSize);
     if(payload.size() != payloadSize) {
       setValid(false);
       return;
     }
 
+    const ByteVector guid = objectHeader.mid(0, 16);
     std::unique_ptr<BaseObject> object = createObject(guid, ObjectLevel::Header);
-    if(dynamic_cast<FilePropertiesObject *>(object.get()))
+    if(isGuid(guid, Guid::filePropertiesObject))
       sawFileProperties = true;
-    else if(dynamic_cast<StreamPropertiesObject *>(object.get()))
+    else if(isGuid(guid, Guid::streamPropertiesObject))
       sawStreamProperties = true;
-    else if(guid == Guid::contentEncryptionObject ||
-            guid == Guid::extendedContentEncryptionObject ||
-            guid == Guid::advancedContentEncryptionObject)
+    else if(isGuid(guid, Guid::contentEncryptionObject) ||
+            isGuid(guid, Guid::extendedContentEncryptionObject) ||
+            isGuid(guid, Guid::advancedContentEncryptionObject))
       d->properties->setEncrypted(true);
 
     const bool parsed = object->parse(payload, context);

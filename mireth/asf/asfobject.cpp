@@ -35,23 +35,23 @@ ByteVector ASF::UnknownObject::guid() const
 std::unique_ptr<ASF::BaseObject> ASF::createObject(const ByteVector &guid, ObjectLevel level)
 {
   if(level == ObjectLevel::Header) {
-    if(guid == Guid::filePropertiesObject)
+    if(isGuid(guid, Guid::filePropertiesObject))
       return std::make_unique<FilePropertiesObject>();
-    if(guid == Guid::streamPropertiesObject)
+    if(isGuid(guid, Guid::streamPropertiesObject))
       return std::make_unique<StreamPropertiesObject>();
-    if(guid == Guid::codecListObject)
+    if(isGuid(guid, Guid::codecListObject))
       return std::make_unique<CodecListObject>();
-    if(guid == Guid::contentDescriptionObject)
+    if(isGuid(guid, Guid::contentDescriptionObject))
       return std::make_unique<ContentDescriptionObject>();
-    if(guid == Guid::extendedContentDescriptionObject)
+    if(isGuid(guid, Guid::extendedContentDescriptionObject))
       return std::make_unique<ExtendedContentDescriptionObject>();
-    if(guid == Guid::headerExtensionObject)
+    if(isGuid(guid, Guid::headerExtensionObject))
       return std::make_unique<HeaderExtensionObject>();
   }
   else {
-    if(guid == Guid::metadataObject)
+    if(isGuid(guid, Guid::metadataObject))
       return std::make_unique<MetadataObject>();
-    if(guid == Guid::metadataLibraryObject)
+    if(isGuid(guid, Guid::metadataLibraryObject))
       return std::make_unique<MetadataLibraryObject>();
   }
   return std::make_unique<UnknownObject>(guid);

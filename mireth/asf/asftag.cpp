@@ -1,85 +1,16 @@
 #include "mireth/asf/asftag.h"
 
-#include <string>
+#include "mireth/asf/asfnames_p.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace Mireth;
 
 namespace {
-
-// Attribute names and their property keys.
-const char *const keyTable[][2] = {
-  { "WM/AlbumTitle", "ALBUM" },
-  { "WM/AlbumArtist", "ALBUMARTIST" },
-  { "WM/Composer", "COMPOSER" },
-  { "WM/Writer", "LYRICIST" },
-  { "WM/Conductor", "CONDUCTOR" },
-  { "WM/ModifiedBy", "REMIXER" },
-  { "WM/Year", "DATE" },
-  { "WM/OriginalReleaseYear", "ORIGINALDATE" },
-  { "WM/Producer", "PRODUCER" },
-  { "WM/ContentGroupDescription", "WORK" },
-  { "WM/SubTitle", "SUBTITLE" },
-  { "WM/SetSubTitle", "DISCSUBTITLE" },
-  { "WM/TrackNumber", "TRACKNUMBER" },
-  { "WM/PartOfSet", "DISCNUMBER" },
-  { "WM/Genre", "GENRE" },
-  { "WM/BeatsPerMinute", "BPM" },
-  { "WM/Mood", "MOOD" },
-  { "WM/ISRC", "ISRC" },
-  { "WM/Lyrics", "LYRICS" },
-  { "WM/Media", "MEDIA" },
-  { "WM/Publisher", "LABEL" },
-  { "WM/CatalogNo", "CATALOGNUMBER" },
-  { "WM/Barcode", "BARCODE" },
-  { "WM/EncodedBy", "ENCODEDBY" },
-  { "WM/AlbumSortOrder", "ALBUMSORT" },
-  { "WM/AlbumArtistSortOrder", "ALBUMARTISTSORT" },
-  { "WM/ArtistSortOrder", "ARTISTSORT" },
-  { "WM/TitleSortOrder", "TITLESORT" },
-  { "WM/Script", "SCRIPT" },
-  { "WM/Language", "LANGUAGE" },
-  { "WM/ARTISTS", "ARTISTS" },
-  { "ASIN", "ASIN" },
-  { "MusicBrainz/Track Id", "MUSICBRAINZ_TRACKID" },
-  { "MusicBrainz/Artist Id", "MUSICBRAINZ_ARTISTID" },
-  { "MusicBrainz/Album Id", "MUSICBRAINZ_ALBUMID" },
-  { "MusicBrainz/Album Artist Id", "MUSICBRAINZ_ALBUMARTISTID" },
-  { "MusicBrainz/Album Release Country", "RELEASECOUNTRY" },
-  { "MusicBrainz/Album Status", "RELEASESTATUS" },
-  { "MusicBrainz/Album Type", "RELEASETYPE" },
-  { "MusicBrainz/Release Group Id", "MUSICBRAINZ_RELEASEGROUPID" },
-  { "MusicBrainz/Release Track Id", "MUSICBRAINZ_RELEASETRACKID" },
-  { "MusicBrainz/Work Id", "MUSICBRAINZ_WORKID" },
-  { "MusicIP/PUID", "MUSICIP_PUID" },
-  { "Acoustid/Id", "ACOUSTID_ID" },
-  { "Acoustid/Fingerprint", "ACOUSTID_FINGERPRINT" },
-};
-
-// The property key of an attribute name; empty when it has none.
-String keyForName(const String &name)
-{
-  for(const auto &entry : keyTable) {
-    if(name == entry[0])
-      return String(entry[1], String::Latin1);
-  }
-  return String();
-}
-
-// The attribute name of a property key; empty when it has none. The reverse table is
-// built on first use.
-String nameForKey(const String &key)
-{
-  static const Map<String, String> reverseTable = [] {
-    Map<String, String> table;
-    for(const auto &entry : keyTable)
-      table.insert(String(entry[1], String::Latin1), String(entry[0], String::Latin1));
-    return table;
-  }();
-  const auto it = reverseTable.find(key);
-  return it != reverseTable.end() ? it->second : String();
-}
 
 // A text number as the unsigned value of a field; text that is not a positive number
 // gives 0.
@@ -271,22 +202,23 @@ void ASF::Tag::removeItem(const String &name)
 
 PropertyMap ASF::Tag::properties() const
 {
+  static const String fieldKeys[] = { String("TITLE"), String("ARTIST"), String("COPYRIGHT"),
+                                      String("COMMENT") };
+  const String *fields[] = { &d->title, &d->artist, &d->copyright, &d->comment };
+
   PropertyMap map;
-  if(!d->title.isEmpty())
-    map.insert("TITLE", d->title);
-  if(!d->artist.isEmpty())
-    map.insert("ARTIST", d->artist);
-  if(!d->copyright.isEmpty())
-    map.insert("COPYRIGHT", d->copyright);
-  if(!d->comment.isEmpty())
-    map.insert("COMMENT", d->comment);
+  for(int i = 0; i < 4; ++i) {
+    if(!fields[i]->isEmpty())
+      map[fieldKeys[i]].append(*fields[i]);
+  }
 
   for(const auto &entry : d->attributeListMap) {
-    const String key = keyForName(entry.first);
-    if(key.isEmpty()) {
+    const String *found = propertyKeyOf(entry.first);
+    if(!found) {
       map.unsupportedData().append(entry.first);
       continue;
     }
+    const String &key = *found;
     for(const auto &value : entry.second) {
       // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
       // their decimal value: an empty text would lose the number on the next save of
@@ -296,10 +228,10 @@ PropertyMap ASF::Tag::properties() const
       case Attribute::DWordType:
       case Attribute::QWordType:
       case Attribute::WordType:
-        map.insert(key, String(std::to_string(value.toULongLong())));
+        map[key].append(String(std::to_string(value.toULongLong())));
         break;
       default:
-        map.insert(key, value.toString());
+        map[key].append(value.toString());
       }
     }
   }

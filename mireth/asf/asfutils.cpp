@@ -1,5 +1,7 @@
 #include "mireth/asf/asfutils_p.h"
 
+#include "mireth/asf/asfnames_p.h"
+
 using namespace Mireth;
 
 namespace {
@@ -40,10 +42,38 @@ const ByteVector ASF::Guid::headerExtensionReserved =
 
 String ASF::parseString(const ByteVector &bytes)
 {
-  unsigned length = bytes.size();
-  while(length > 1 && bytes.at(length - 1) == 0 && bytes.at(length - 2) == 0)
+  return parseString(bytes, 0, bytes.size());
+}
+
+namespace {
+
+// Clips the field of length bytes at offset to data and drops its trailing zero code
+// units (while more than one byte is left).
+void trimField(const ByteVector &data, unsigned &offset, unsigned &length)
+{
+  if(offset > data.size())
+    offset = data.size();
+  if(length > data.size() - offset)
+    length = data.size() - offset;
+  const char *bytes = data.data() + offset;
+  while(length > 1 && bytes[length - 1] == 0 && bytes[length - 2] == 0)
     length -= 2;
-  return String(bytes.mid(0, length), String::UTF16LE);
+}
+
+} // namespace
+
+String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length)
+{
+  trimField(data, offset, length);
+  return String(data.mid(offset, length), String::UTF16LE);
+}
+
+String ASF::parseName(const ByteVector &data, unsigned offset, unsigned length)
+{
+  trimField(data, offset, length);
+  if(const String *known = knownName(data.data() + offset, length))
+    return *known;
+  return String(data.mid(offset, length), String::UTF16LE);
 }
 
 ByteVector ASF::renderString(const String &text)

@@ -7,6 +7,8 @@
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
 
+#include <cstring>
+
 namespace Mireth {
 namespace ASF {
 
@@ -27,12 +29,25 @@ extern const ByteVector advancedContentEncryptionObject;
 extern const ByteVector headerExtensionReserved;
 } // namespace Guid
 
+// Whether the 16 bytes of guid are those of known.
+inline bool isGuid(const ByteVector &guid, const ByteVector &known)
+{
+  return guid.size() == 16 && std::memcmp(guid.data(), known.data(), 16) == 0;
+}
+
 // The largest byte count of a field whose length is stored in 16 bits.
 constexpr unsigned maxWordLength = 0xFFFF;
 
 // A text field: trailing zero code units are dropped (while more than one byte is
 // left), the rest is decoded as UTF-16LE.
 String parseString(const ByteVector &bytes);
+
+// The same for the field of length bytes at offset in data; a field that reaches past
+// the end of data gives the bytes that are there.
+String parseString(const ByteVector &data, unsigned offset, unsigned length);
+
+// The same for an attribute name; a known name (see asfnames_p.h) shares its string.
+String parseName(const ByteVector &data, unsigned offset, unsigned length);
 
 // A text field as written: UTF-16LE followed by a zero code unit.
 ByteVector renderString(const String &text);

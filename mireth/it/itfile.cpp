@@ -1,8 +1,12 @@
 #include "mireth/it/itfile.h"
 
+#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
 #include "mireth/toolkit/stringlist.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Mireth;
@@ -89,80 +93,87 @@ PropertyMap IT::File::setProperties(const PropertyMap &properties)
 
 void IT::File::read()
 {
-  seek(0);
-  String title;
-  if(readBlock(4) != "IMPM" || !readString(title, titleSize)) {
+  // The header, the order list and the position tables come one after another from
+  // the start of the file.
+  Mod::HeaderReader tables(*this);
+  const unsigned char *header;
+  const unsigned headerSize = tables.read(0, orderListOffset, header);
+  if(headerSize < 4 + titleSize || std::memcmp(header, "IMPM", 4) != 0) {
     setValid(false);
     return;
   }
-  d->tag.setTitle(title);
+  d->tag.setTitle(Mod::textField(header + 4, titleSize));
 
-  seek(32);
-  unsigned short orderCount, instrumentCount, sampleCount, patternCount, version,
-    compatibleVersion, flags, special;
-  unsigned char globalVolume, mixVolume, speed, tempo, panningSeparation, pitchWheelDepth;
-  if(!readU16L(orderCount) || !readU16L(instrumentCount) || !readU16L(sampleCount) ||
-     !readU16L(patternCount) || !readU16L(version) || !readU16L(compatibleVersion) ||
-     !readU16L(flags) || !readU16L(special) || !readByte(globalVolume) ||
-     !readByte(mixVolume) || !readByte(speed) || !readByte(tempo) ||
-     !readByte(panningSeparation) || !readByte(pitchWheelDepth)) {
+  if(headerSize < messageFieldsOffset) {
     setValid(false);
     return;
   }
+  const auto u16 = [header](unsigned offset) {
+    return static_cast<unsigned short>(Mod::littleEndian(header + offset, 2));
+  };
+  const unsigned orderCount = u16(32);
+  const unsigned instrumentCount = u16(34);
+  const unsigned sampleCount = u16(36);
+  const unsigned short special = u16(specialOffset);
   IT::Properties &p = d->properties;
-  p.setInstrumentCount(instrumentCount);
-  p.setSampleCount(sampleCount);
-  p.setPatternCount(patternCount);
-  p.setVersion(version);
-  p.setCompatibleVersion(compatibleVersion);
-  p.setFlags(flags);
+  p.setInstrumentCount(static_cast<unsigned short>(instrumentCount));
+  p.setSampleCount(static_cast<unsigned short>(sampleCount));
+  p.setPatternCount(u16(38));
+  p.setVersion(u16(40));
+  p.setCompatibleVersion(u16(42));
+  p.setFlags(u16(44));
   p.setSpecial(special);
-  p.setGlobalVolume(globalVolume);
-  p.setMixVolume(mixVolume);
-  p.setBpmSpeed(speed);
-  p.setTempo(tempo);
-  p.setPanningSeparation(panningSeparation);
-  p.setPitchWheelDepth(pitchWheelDepth);
+  p.setGlobalVolume(header[48]);
+  p.setMixVolume(header[49]);
+  p.setBpmSpeed(header[50]);
+  p.setTempo(header[51]);
+  p.setPanningSeparation(header[52]);
+  p.setPitchWheelDepth(header[53]);
 
-  String message;
+  // The song message and the instrument and sample headers are read through a second
+  // reader, which starts with the block of the header, so that the tables stay at hand.
+  Mod::HeaderReader headers = tables;
+
+  std::string message;
   if(special & songMessageFlag) {
-    unsigned short messageLength;
-    unsigned long messageOffset;
-    if(!readU16L(messageLength) || !readU32L(messageOffset)) {
+    if(headerSize < messageFieldsOffset + 6) {
       setValid(false);
       return;
     }
-    seek(static_cast<long>(messageOffset));
-    ByteVector text = readBlock(messageLength);
-    if(text.size() != messageLength) {
+    const unsigned messageLength = u16(messageFieldsOffset);
+    const long messageOffset = static_cast<long>(Mod::littleEndian(header + messageFieldsOffset + 2, 4));
+    const unsigned char *text;
+    if(headers.read(messageOffset, messageLength, text) != messageLength) {
       setValid(false);
       return;
     }
-    const int zero = text.find('\0');
-    if(zero >= 0)
-      text = text.mid(0, static_cast<unsigned>(zero));
+    const void *zero = messageLength > 0 ? std::memchr(text, 0, messageLength) : nullptr;
+    const size_t length = zero ? static_cast<size_t>(static_cast<const unsigned char *>(zero) - text) : messageLength;
+    if(length > 0)
+      message.assign(reinterpret_cast<const char *>(text), length);
     // The tracker ends the message's lines with carriage returns.
-    text.replace('\r', '\n');
-    message = String(text, String::Latin1);
+    std::replace(message.begin(), message.end(), '\r', '\n');
   }
 
-  seek(channelPanningOffset);
-  const ByteVector panning = readBlock(64);
-  const ByteVector volume = readBlock(64);
-  if(panning.size() != 64 || volume.size() != 64) {
+  if(headerSize < orderListOffset) {
     setValid(false);
     return;
   }
   int channels = 0;
   for(unsigned i = 0; i < 64; ++i) {
     // Bit 7 of the panning marks a disabled channel.
-    if(!(panning.at(i) & 0x80) && volume.at(i) != 0)
+    if(!(header[channelPanningOffset + i] & 0x80) && header[channelPanningOffset + 64 + i] != 0)
       ++channels;
   }
   p.setChannels(channels);
 
+  // The order list, then a 32-bit position per instrument and per sample.
+  const unsigned headerCount = instrumentCount + sampleCount;
+  const unsigned char *table;
+  const unsigned tableSize = tables.read(orderListOffset, orderCount + 4 * headerCount, table);
   unsigned lengthInPatterns = 0;
-  const bool ordersRead = Mod::readOrderList(*this, orderCount, lengthInPatterns);
+  const bool ordersRead =
+    Mod::readOrderList(table, std::min(tableSize, orderCount), orderCount, lengthInPatterns);
   p.setLengthInPatterns(static_cast<unsigned short>(lengthInPatterns));
   if(!ordersRead) {
     setValid(false);
@@ -170,38 +181,38 @@ void IT::File::read()
   }
 
   const long positionsOffset = orderListOffset + orderCount;
-  d->headerEnd = positionsOffset + 4L * (instrumentCount + sampleCount);
+  d->headerEnd = positionsOffset + 4L * headerCount;
 
   // The instruments' positions come first, then the samples'; the names are read in
   // that order.
-  StringList names;
-  const unsigned headerCount = instrumentCount + sampleCount;
+  // Room for the headers whose positions the file holds.
+  const unsigned positionCount = std::min(headerCount, (tableSize - std::min(tableSize, orderCount)) / 4);
+  d->names.reserve(positionCount);
+  Mod::TextLines names;
+  names.reserve(positionCount, nameSize);
   for(unsigned i = 0; i < headerCount; ++i) {
+    if(tableSize < orderCount + 4 * (i + 1)) {
+      setValid(false);
+      return;
+    }
+    const unsigned long position = Mod::littleEndian(table + orderCount + 4 * i, 4);
     const bool isInstrument = i < instrumentCount;
-    seek(positionsOffset + 4L * i);
-    unsigned long position;
-    if(!readU32L(position)) {
-      setValid(false);
-      return;
-    }
-    seek(static_cast<long>(position));
     const unsigned long fieldsSize = isInstrument ? instrumentFieldsSize : sampleFieldsSize;
-    const ByteVector fields = readBlock(fieldsSize);
-    String name;
-    if(fields.size() != fieldsSize || !fields.startsWith(isInstrument ? "IMPI" : "IMPS") ||
-       !readString(name, nameSize)) {
+    const unsigned char *fields;
+    if(headers.read(static_cast<long>(position), fieldsSize + nameSize, fields) != fieldsSize + nameSize ||
+       std::memcmp(fields, isInstrument ? "IMPI" : "IMPS", 4) != 0) {
       setValid(false);
       return;
     }
-    names.append(name);
+    names.addField(fields + fieldsSize, nameSize);
     const long nameOffset = static_cast<long>(position + fieldsSize);
     if(nameOffset >= d->headerEnd)
       d->names.push_back({ nameOffset, i, nameSize, nameSize - 1 });
   }
 
-  if(!message.isEmpty())
-    names.append(message);
-  d->tag.setComment(names.toString("\n"));
+  if(!message.empty())
+    names.addLine(message);
+  d->tag.setComment(names.toString());
   d->tag.setTrackerName("Impulse Tracker");
 }
 

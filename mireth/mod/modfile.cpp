@@ -1,8 +1,8 @@
 #include "mireth/mod/modfile.h"
 
 #include "mireth/mod/modutils_p.h"
-#include "mireth/toolkit/stringlist.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Mireth;
@@ -16,13 +16,14 @@ constexpr long titleSize = 20;
 constexpr long sampleHeaderSize = 30;
 constexpr long sampleNameSize = 22;
 constexpr long formatTagOffset = 1080;
+constexpr unsigned headerSize = formatTagOffset + 4;
 
 // A channel count written as decimal digits; false when a byte is not a digit.
-bool channelDigits(const ByteVector &digits, int &channels)
+bool channelDigits(const char *digits, unsigned count, int &channels)
 {
   int value = 0;
-  for(const char c : digits) {
-    const auto digit = static_cast<unsigned char>(c - '0');
+  for(unsigned i = 0; i < count; ++i) {
+    const auto digit = static_cast<unsigned char>(digits[i] - '0');
     if(digit > 9)
       return false;
     value = value * 10 + digit;
@@ -38,26 +39,31 @@ struct Format
   unsigned samples;
 };
 
-// The tracker, channel count and number of samples a format tag stands for; false
-// when the tag names a channel count that is not made of digits.
-bool formatOf(const ByteVector &tag, Format &format)
+bool bytesAre(const char *bytes, const char *text)
 {
-  if(tag == "M.K." || tag == "M!K!" || tag == "M&K!" || tag == "N.T.") {
+  return std::memcmp(bytes, text, std::strlen(text)) == 0;
+}
+
+// The tracker, channel count and number of samples the 4 bytes of a format tag stand
+// for; false when the tag names a channel count that is not made of digits.
+bool formatOf(const char *tag, Format &format)
+{
+  if(bytesAre(tag, "M.K.") || bytesAre(tag, "M!K!") || bytesAre(tag, "M&K!") || bytesAre(tag, "N.T.")) {
     format = { "ProTracker", 4, 31 };
     return true;
   }
   format = { "StarTrekker", 0, 31 };
-  if(tag.startsWith("FLT") || tag.startsWith("TDZ"))
-    return channelDigits(tag.mid(3, 1), format.channels);
-  if(tag.endsWith("CHN"))
-    return channelDigits(tag.mid(0, 1), format.channels);
-  if(tag == "CD81" || tag == "OKTA") {
+  if(bytesAre(tag, "FLT") || bytesAre(tag, "TDZ"))
+    return channelDigits(tag + 3, 1, format.channels);
+  if(bytesAre(tag + 1, "CHN"))
+    return channelDigits(tag, 1, format.channels);
+  if(bytesAre(tag, "CD81") || bytesAre(tag, "OKTA")) {
     format = { "Atari Oktalyzer", 8, 31 };
     return true;
   }
-  if(tag.endsWith("CH") || tag.endsWith("CN")) {
+  if(bytesAre(tag + 2, "CH") || bytesAre(tag + 2, "CN")) {
     format.trackerName = "TakeTracker";
-    return channelDigits(tag.mid(0, 2), format.channels);
+    return channelDigits(tag, 2, format.channels);
   }
   format = { "NoiseTracker", 4, 15 };
   return true;
@@ -118,10 +124,12 @@ PropertyMap Mod::File::setProperties(const PropertyMap &properties)
 
 void Mod::File::read()
 {
-  seek(formatTagOffset);
-  const ByteVector formatTag = readBlock(4);
+  // Everything read lies before the end of the format tag: the sample headers and the
+  // song length of both layouts end before offset 1080.
+  seek(0);
+  const ByteVector header = readBlock(headerSize);
   Format format;
-  if(formatTag.size() != 4 || !formatOf(formatTag, format)) {
+  if(header.size() != headerSize || !formatOf(header.data() + formatTagOffset, format)) {
     setValid(false);
     return;
   }
@@ -129,35 +137,20 @@ void Mod::File::read()
   d->properties.setChannels(format.channels);
   d->properties.setInstrumentCount(format.samples);
 
-  seek(0);
-  String title;
-  if(!readString(title, titleSize)) {
-    setValid(false);
-    return;
-  }
-  d->tag.setTitle(title);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(header.data());
+  d->tag.setTitle(textField(bytes, titleSize));
 
-  StringList names;
+  TextLines names;
+  names.reserve(format.samples, sampleNameSize);
+  d->names.reserve(format.samples);
   for(unsigned i = 0; i < format.samples; ++i) {
-    String name;
-    unsigned short length, loopStart, loopLength;
-    unsigned char fineTune, volume;
-    if(!readString(name, sampleNameSize) || !readU16B(length) || !readByte(fineTune) ||
-       !readByte(volume) || !readU16B(loopStart) || !readU16B(loopLength)) {
-      setValid(false);
-      return;
-    }
-    names.append(name);
-    d->names.push_back({ titleSize + i * sampleHeaderSize, i, sampleNameSize, sampleNameSize });
+    const long offset = titleSize + i * sampleHeaderSize;
+    names.addField(bytes + offset, sampleNameSize);
+    d->names.push_back({ offset, i, sampleNameSize, sampleNameSize });
   }
 
-  unsigned char songLength;
-  if(!readByte(songLength)) {
-    setValid(false);
-    return;
-  }
-  d->properties.setLengthInPatterns(songLength);
-  d->tag.setComment(names.toString("\n"));
+  d->properties.setLengthInPatterns(bytes[titleSize + format.samples * sampleHeaderSize]);
+  d->tag.setComment(names.toString());
 }
 
 bool Mod::File::save()

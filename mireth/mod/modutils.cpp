@@ -3,22 +3,86 @@
 #include "mireth/mod/modfilebase.h"
 #include "mireth/toolkit/stringlist.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 using namespace Mireth;
 
-String Mod::textField(const ByteVector &bytes)
+namespace {
+
+// Appends the text of a fixed-width field to text.
+void appendTextField(std::string &text, const unsigned char *bytes, unsigned size)
 {
-  const int zero = bytes.find('\0');
-  ByteVector text = zero >= 0 ? bytes.mid(0, static_cast<unsigned>(zero)) : bytes;
-  text.replace('\xFF', ' ');
+  const void *zero = size > 0 ? std::memchr(bytes, 0, size) : nullptr;
+  const size_t length = zero ? static_cast<size_t>(static_cast<const unsigned char *>(zero) - bytes) : size;
+  if(length == 0)
+    return;
+  const size_t start = text.size();
+  text.append(reinterpret_cast<const char *>(bytes), length);
+  if(std::memchr(bytes, 0xFF, length))
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), '\xFF', ' ');
+}
+
+} // namespace
+
+String Mod::textField(const unsigned char *bytes, unsigned size)
+{
+  std::string text;
+  appendTextField(text, bytes, size);
   return String(text, String::Latin1);
 }
 
-bool Mod::readOrderList(FileBase &file, unsigned orderCount, unsigned &lengthInPatterns)
+String Mod::textField(const ByteVector &bytes)
 {
-  const ByteVector orders = file.readBlock(orderCount);
+  return textField(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+}
+
+void Mod::TextLines::reserve(unsigned long lineCount, unsigned long lineSize)
+{
+  // A guess from the counts of a file: bounded, and only a hint.
+  constexpr unsigned long maxReserve = 64 * 1024;
+  m_text.reserve(static_cast<size_t>(std::min(maxReserve, lineCount * (lineSize + 1))));
+}
+
+void Mod::TextLines::startLine()
+{
+  if(m_count++ > 0)
+    m_text += '\n';
+}
+
+void Mod::TextLines::addField(const unsigned char *bytes, unsigned size)
+{
+  startLine();
+  appendTextField(m_text, bytes, size);
+}
+
+void Mod::TextLines::addLine(const std::string &line)
+{
+  startLine();
+  m_text += line;
+}
+
+void Mod::TextLines::addLines(const TextLines &other)
+{
+  if(other.m_count == 0)
+    return;
+  startLine();
+  m_text += other.m_text;
+  m_count += other.m_count - 1;
+}
+
+String Mod::TextLines::toString() const
+{
+  return m_count > 0 ? String(m_text, String::Latin1) : String();
+}
+
+bool Mod::readOrderList(const unsigned char *orders, unsigned available, unsigned orderCount,
+                        unsigned &lengthInPatterns)
+{
   unsigned count = 0;
-  for(const char order : orders) {
-    const auto pattern = static_cast<unsigned char>(order);
+  for(unsigned i = 0; i < available; ++i) {
+    const unsigned char pattern = orders[i];
     if(pattern == 255) {
       lengthInPatterns = count;
       return true;
@@ -27,7 +91,7 @@ bool Mod::readOrderList(FileBase &file, unsigned orderCount, unsigned &lengthInP
       ++count;
   }
   lengthInPatterns = count;
-  return orders.size() == orderCount;
+  return available == orderCount;
 }
 
 void Mod::writeNames(FileBase &file, const std::vector<NameField> &fields, const String &comment)

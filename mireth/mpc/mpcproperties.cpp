@@ -232,20 +232,24 @@ void Properties::readSV8(File *file, long streamLength)
   const long fileLength = file->length();
   long offset = file->tell();
 
+  // Each packet is read with one read of its key, its size and as much of its data as
+  // is looked at.
+  constexpr unsigned long packetReadSize = 2 + maxSizeBytes + maxHeaderPacketData;
   while(!d->streamHeaderRead || !d->replayGainRead) {
     file->seek(offset);
-    const ByteVector key = file->readBlock(2);
-    if(key.size() < 2)
+    const ByteVector packet = file->readBlock(packetReadSize);
+    if(packet.size() < 2)
       return;
+    const char *bytes = packet.data();
 
     // The packet size counts the key, its own bytes and the data.
     unsigned long long size = 0;
     unsigned sizeBytes = 0;
     for(;;) {
-      const ByteVector c = file->readBlock(1);
-      if(c.isEmpty() || ++sizeBytes > maxSizeBytes)
+      if(2 + sizeBytes >= packet.size() || sizeBytes + 1 > maxSizeBytes)
         return;
-      const unsigned char byte = static_cast<unsigned char>(c[0]);
+      const unsigned char byte = static_cast<unsigned char>(bytes[2 + sizeBytes]);
+      ++sizeBytes;
       size = (size << 7) | (byte & 0x7F);
       if(!(byte & 0x80))
         break;
@@ -257,13 +261,17 @@ void Properties::readSV8(File *file, long streamLength)
     const unsigned long long dataSize = size - headerSize;
 
     // Audio follows the headers: nothing of interest comes behind it.
-    if(key == "AP" || key == "SE")
+    const char k0 = bytes[0];
+    const char k1 = bytes[1];
+    if((k0 == 'A' && k1 == 'P') || (k0 == 'S' && k1 == 'E'))
       return;
-    if(key == "SH" || key == "RG") {
+    if((k0 == 'S' && k1 == 'H') || (k0 == 'R' && k1 == 'G')) {
       const unsigned long wanted =
         static_cast<unsigned long>(dataSize < maxHeaderPacketData ? dataSize : maxHeaderPacketData);
-      const ByteVector data = file->readBlock(wanted);
-      if(data.size() < wanted || !readSV8Packet(key, data, streamLength))
+      if(packet.size() - headerSize < wanted ||
+         !readSV8Packet(packet.mid(0, 2),
+                        packet.mid(static_cast<unsigned>(headerSize), static_cast<unsigned>(wanted)),
+                        streamLength))
         return;
     }
     offset += static_cast<long>(size);

@@ -11,8 +11,10 @@
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mpeg/mpegheader.h"
+#include "mireth/mpeg/mpegheader_p.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Mireth {
 namespace MPEG {
@@ -26,6 +28,34 @@ enum { ID3v2Index = 0, APEIndex = 1, ID3v1Index = 2 };
 bool isFrameSync(unsigned char first, unsigned char second)
 {
   return first == 0xFF && second >= 0xE0 && second != 0xFF;
+}
+
+// Whether Header(file, offset, true) is valid for the frame header at index of block,
+// which holds the file's bytes from offset - index on; *length is then the frame's
+// length. Decided from the block when it holds both headers, else read from the file.
+bool isFrameAt(Mireth::File *file, const ByteVector &block, long index, long offset,
+               int *length = nullptr)
+{
+  const auto *bytes = reinterpret_cast<const unsigned char *>(block.data());
+  const long size = static_cast<long>(block.size());
+  if(index >= 0 && index + 4 <= size) {
+    const int frameLength = FrameHeader::frameLength(bytes + index);
+    if(frameLength < 0)
+      return false;
+    if(index + frameLength + 4 <= size) {
+      if(!FrameHeader::isContinuedBy(bytes + index, bytes + index + frameLength))
+        return false;
+      if(length)
+        *length = frameLength;
+      return true;
+    }
+  }
+  const Header header(file, offset, true);
+  if(!header.isValid())
+    return false;
+  if(length)
+    *length = header.frameLength();
+  return true;
 }
 
 // The least that a File subclass needs, so that a header can be read from a bare
@@ -300,16 +330,23 @@ long File::nextFrameOffset(long position)
     if(block.isEmpty())
       return -1;
     const char *bytes = block.data();
-    for(unsigned i = 0; i < block.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if(isFrameSync(previous, c)) {
-        const long offset = blockStart + static_cast<long>(i) - 1;
-        if(Header(this, offset, true).isValid())
-          return offset;
-      }
-      previous = c;
+    const unsigned size = block.size();
+    // A sync is 0xFF and the byte after it; the first may end the block behind.
+    if(isFrameSync(previous, static_cast<unsigned char>(bytes[0])) &&
+       isFrameAt(this, block, -1, blockStart - 1))
+      return blockStart - 1;
+    for(unsigned i = 0; i + 1 < size; ++i) {
+      const void *found = std::memchr(bytes + i, 0xFF, size - 1 - i);
+      if(!found)
+        break;
+      i = static_cast<unsigned>(static_cast<const char *>(found) - bytes);
+      const long offset = blockStart + static_cast<long>(i);
+      if(isFrameSync(0xFF, static_cast<unsigned char>(bytes[i + 1])) &&
+         isFrameAt(this, block, static_cast<long>(i), offset))
+        return offset;
     }
-    blockStart += block.size();
+    previous = static_cast<unsigned char>(bytes[size - 1]);
+    blockStart += size;
     seek(blockStart);
   }
 }
@@ -324,13 +361,11 @@ long File::previousFrameOffset(long position)
     seek(position);
     const ByteVector block = readBlock(static_cast<unsigned long>(size));
     const char *bytes = block.data();
-    for(int i = static_cast<int>(block.size()) - 1; i >= 0; --i) {
+    for(long i = static_cast<long>(block.size()) - 1; i >= 0; --i) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if(isFrameSync(c, next)) {
-        const Header header(this, position + i, true);
-        if(header.isValid())
-          return position + i + header.frameLength();
-      }
+      int frameLength = 0;
+      if(isFrameSync(c, next) && isFrameAt(this, block, i, position + i, &frameLength))
+        return position + i + frameLength;
       next = c;
     }
   }

@@ -1,5 +1,7 @@
 #include "mireth/mpeg/mpegheader.h"
 
+#include "mireth/mpeg/mpegheader_p.h"
+
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/refcounter.h"
 
@@ -41,21 +43,107 @@ constexpr unsigned consistentBits = 0xFFFE0C00;
 
 } // namespace
 
-class Header::HeaderPrivate : public RefCounter
+// The fields of a header, parsed from its four bytes.
+struct HeaderFields
 {
-public:
   bool isValid = false;
-  Version version = Version1;
+  Header::Version version = Header::Version1;
   int layer = 0;
   bool protectionEnabled = false;
   int bitrate = 0;
   int sampleRate = 0;
   bool isPadded = false;
-  ChannelMode channelMode = Stereo;
+  Header::ChannelMode channelMode = Header::Stereo;
   bool isCopyrighted = false;
   bool isOriginal = false;
   int frameLength = 0;
   int samplesPerFrame = 0;
+};
+
+namespace {
+
+unsigned bigEndian(const unsigned char *bytes)
+{
+  return (static_cast<unsigned>(bytes[0]) << 24) | (static_cast<unsigned>(bytes[1]) << 16) |
+         (static_cast<unsigned>(bytes[2]) << 8) | bytes[3];
+}
+
+// Reads the four header bytes into f, field by field; false, with the fields read so
+// far set, at the first that is not valid. isValid is left alone.
+bool parseFields(const unsigned char *bytes, HeaderFields &f)
+{
+  const unsigned char b1 = bytes[1];
+  const unsigned char b2 = bytes[2];
+  const unsigned char b3 = bytes[3];
+
+  if(bytes[0] != 0xFF || b1 < 0xE0 || b1 == 0xFF)
+    return false;
+
+  switch((b1 >> 3) & 0x03) {
+  case 0:
+    f.version = Header::Version2_5;
+    break;
+  case 2:
+    f.version = Header::Version2;
+    break;
+  case 3:
+    f.version = Header::Version1;
+    break;
+  default:
+    return false;
+  }
+
+  const int layerBits = (b1 >> 1) & 0x03;
+  if(layerBits == 0)
+    return false;
+  f.layer = 4 - layerBits;
+
+  f.protectionEnabled = (b1 & 0x01) == 0;
+
+  const int versionRow = f.version == Header::Version1 ? 0 : 1;
+  f.bitrate = bitrates[versionRow][f.layer - 1][b2 >> 4];
+  if(f.bitrate == 0)
+    return false;
+
+  f.sampleRate = sampleRates[f.version][(b2 >> 2) & 0x03];
+  if(f.sampleRate == 0)
+    return false;
+
+  f.channelMode = static_cast<Header::ChannelMode>(b3 >> 6);
+  f.isOriginal = (b3 & 0x04) != 0;
+  f.isCopyrighted = (b3 & 0x08) != 0;
+  f.isPadded = (b2 & 0x02) != 0;
+  f.samplesPerFrame = samplesPerFrameTable[f.version][f.layer - 1];
+
+  // Layer I frames are counted in slots of four bytes, the others in bytes; the
+  // padding bit adds one slot.
+  const int frameBytes = f.samplesPerFrame * f.bitrate * 125 / f.sampleRate;
+  if(f.layer == 1)
+    f.frameLength = frameBytes / 4 * 4 + (f.isPadded ? 4 : 0);
+  else
+    f.frameLength = frameBytes + (f.isPadded ? 1 : 0);
+  return true;
+}
+
+} // namespace
+
+namespace FrameHeader {
+
+int frameLength(const unsigned char *header)
+{
+  HeaderFields fields;
+  return parseFields(header, fields) ? fields.frameLength : -1;
+}
+
+bool isContinuedBy(const unsigned char *header, const unsigned char *next)
+{
+  return (bigEndian(header) & consistentBits) == (bigEndian(next) & consistentBits);
+}
+
+} // namespace FrameHeader
+
+class Header::HeaderPrivate : public RefCounter, public HeaderFields
+{
 };
 
 Header::Header(const ByteVector &) :
@@ -162,63 +250,16 @@ void Header::parse(File *file, long offset, bool checkLength)
   if(data.size() < 4)
     return;
 
-  const unsigned char b1 = static_cast<unsigned char>(data[1]);
-  const unsigned char b2 = static_cast<unsigned char>(data[2]);
-  const unsigned char b3 = static_cast<unsigned char>(data[3]);
-
-  if(static_cast<unsigned char>(data[0]) != 0xFF || b1 < 0xE0 || b1 == 0xFF)
+  const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
+  if(!parseFields(bytes, *d))
     return;
-
-  switch((b1 >> 3) & 0x03) {
-  case 0:
-    d->version = Version2_5;
-    break;
-  case 2:
-    d->version = Version2;
-    break;
-  case 3:
-    d->version = Version1;
-    break;
-  default:
-    return;
-  }
-
-  const int layerBits = (b1 >> 1) & 0x03;
-  if(layerBits == 0)
-    return;
-  d->layer = 4 - layerBits;
-
-  d->protectionEnabled = (b1 & 0x01) == 0;
-
-  const int versionRow = d->version == Version1 ? 0 : 1;
-  d->bitrate = bitrates[versionRow][d->layer - 1][b2 >> 4];
-  if(d->bitrate == 0)
-    return;
-
-  d->sampleRate = sampleRates[d->version][(b2 >> 2) & 0x03];
-  if(d->sampleRate == 0)
-    return;
-
-  d->channelMode = static_cast<ChannelMode>(b3 >> 6);
-  d->isOriginal = (b3 & 0x04) != 0;
-  d->isCopyrighted = (b3 & 0x08) != 0;
-  d->isPadded = (b2 & 0x02) != 0;
-  d->samplesPerFrame = samplesPerFrameTable[d->version][d->layer - 1];
-
-  // Layer I frames are counted in slots of four bytes, the others in bytes; the
-  // padding bit adds one slot.
-  const int bytes = d->samplesPerFrame * d->bitrate * 125 / d->sampleRate;
-  if(d->layer == 1)
-    d->frameLength = bytes / 4 * 4 + (d->isPadded ? 4 : 0);
-  else
-    d->frameLength = bytes + (d->isPadded ? 1 : 0);
 
   if(checkLength) {
     file->seek(offset + d->frameLength);
     const ByteVector next = file->readBlock(4);
     if(next.size() < 4)
       return;
-    if((data.toUInt(0, true) & consistentBits) != (next.toUInt(0, true) & consistentBits))
+    if(!FrameHeader::isContinuedBy(bytes, reinterpret_cast<const unsigned char *>(next.data())))
       return;
   }
 

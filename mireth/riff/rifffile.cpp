@@ -24,6 +24,10 @@ struct Chunk
 
 const long headerSize = 8;
 
+// What one read of chunk headers takes: the header of a file and its first chunks, or
+// the chunks behind the audio data.
+constexpr unsigned long headerWindowSize = 512;
+
 } // namespace
 
 class File::FilePrivate
@@ -414,7 +418,22 @@ void File::read()
   const long start = tell();
   const long fileLength = length();
 
-  const ByteVector header = readBlock(12);
+  // The chunk headers are read through a small window of the file: the headers of
+  // neighbouring chunks then cost one read.
+  ByteVector window;
+  long windowStart = 0;
+  auto bytesAt = [&](long position, unsigned length) {
+    const long windowEnd = windowStart + static_cast<long>(window.size());
+    if(position < windowStart || position > windowEnd ||
+       static_cast<unsigned long>(windowEnd - position) < length) {
+      seek(position);
+      window = readBlock(std::max<unsigned long>(length, headerWindowSize));
+      windowStart = position;
+    }
+    return window.mid(static_cast<unsigned>(position - windowStart), length);
+  };
+
+  const ByteVector header = bytesAt(start, 12);
   if(header.size() >= 4)
     d->containerID = header.mid(0, 4);
   if(header.size() >= 12)
@@ -426,15 +445,15 @@ void File::read()
   // of the file, so a damaged list cannot make it spin.
   long offset = start + 12;
   try {
+    // Most files have a handful of chunks.
+    d->chunks.reserve(8);
     while(offset + headerSize <= fileLength) {
-      seek(offset);
-      const ByteVector chunkHeader = readBlock(headerSize);
-      const ByteVector name = chunkHeader.mid(0, 4);
-      if(chunkHeader.size() != headerSize || !isValidChunkName(name))
+      const ByteVector chunkHeader = bytesAt(offset, headerSize);
+      if(chunkHeader.size() != headerSize || !isValidChunkName(chunkHeader.data()))
         break;
 
       Chunk c;
-      std::memcpy(c.name, name.data(), 4);
+      std::memcpy(c.name, chunkHeader.data(), 4);
       c.offset = offset + headerSize;
       c.size = chunkHeader.toUInt(4, 4, bigEndian);
       c.padding = 0;
@@ -446,10 +465,9 @@ void File::read()
         // Writers differ about the pad byte behind odd-sized data. A zero byte there
         // is padding; a non-zero byte is taken as one too when a chunk identifier
         // follows it, and otherwise the next chunk starts right behind the data.
-        seek(next);
-        const ByteVector pad = readBlock(1);
-        if(pad.size() == 1) {
-          if(pad[0] == 0 || isValidChunkName(readBlock(4))) {
+        const ByteVector pad = bytesAt(next, 5);
+        if(pad.size() >= 1) {
+          if(pad[0] == 0 || (pad.size() == 5 && isValidChunkName(pad.data() + 1))) {
             c.padding = 1;
             next += 1;
           }

@@ -8,15 +8,19 @@ namespace RIFF {
 
 // Chunk identifiers (and the field identifiers of INFO lists) are four characters
 // from 0x20 to 0x7F.
-inline bool isValidChunkName(const ByteVector &name)
+// Four bytes of a chunk identifier: none of them a control character.
+inline bool isValidChunkName(const char *name)
 {
-  if(name.size() != 4)
-    return false;
-  for(char c : name) {
-    if(static_cast<signed char>(c) < 32)
+  for(int i = 0; i < 4; ++i) {
+    if(static_cast<signed char>(name[i]) < 32)
       return false;
   }
   return true;
+}
+
+inline bool isValidChunkName(const ByteVector &name)
+{
+  return name.size() == 4 && isValidChunkName(name.data());
 }
 
 // WAV and AIFF files carry an ID3v2 tag in a chunk of either name.

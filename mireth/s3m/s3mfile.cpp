@@ -1,8 +1,10 @@
 #include "mireth/s3m/s3mfile.h"
 
+#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
-#include "mireth/toolkit/stringlist.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace Mireth;
@@ -79,61 +81,62 @@ PropertyMap S3M::File::setProperties(const PropertyMap &properties)
 
 void S3M::File::read()
 {
-  String title;
-  if(!readString(title, titleSize)) {
-    setValid(false);
-    return;
-  }
-  d->tag.setTitle(title);
+  // The header, the order list and the position table come one after another from the
+  // start of the file.
+  Mod::HeaderReader tables(*this);
 
-  unsigned char mark, fileType;
-  if(!readByte(mark) || mark != 0x1A || !readByte(fileType) || fileType != 16) {
+  const unsigned char *header;
+  const unsigned headerSize = tables.read(0, orderListOffset, header);
+  if(headerSize < titleSize) {
     setValid(false);
     return;
   }
+  d->tag.setTitle(Mod::textField(header, titleSize));
 
-  seek(32);
-  unsigned short orderCount, sampleCount, patternCount, flags, trackerVersion, fileFormatVersion;
-  if(!readU16L(orderCount) || !readU16L(sampleCount) || !readU16L(patternCount) ||
-     !readU16L(flags) || !readU16L(trackerVersion) || !readU16L(fileFormatVersion)) {
+  if(headerSize < 30 || header[28] != 0x1A || header[29] != 16 || headerSize < 44) {
     setValid(false);
     return;
   }
+  const auto u16 = [header](unsigned offset) {
+    return static_cast<unsigned short>(Mod::littleEndian(header + offset, 2));
+  };
+  const unsigned orderCount = u16(32);
+  const unsigned sampleCount = u16(34);
   S3M::Properties &p = d->properties;
-  p.setSampleCount(sampleCount);
-  p.setPatternCount(patternCount);
-  p.setFlags(flags);
-  p.setTrackerVersion(trackerVersion);
-  p.setFileFormatVersion(fileFormatVersion);
+  p.setSampleCount(static_cast<unsigned short>(sampleCount));
+  p.setPatternCount(u16(36));
+  p.setFlags(u16(38));
+  p.setTrackerVersion(u16(40));
+  p.setFileFormatVersion(u16(42));
 
-  unsigned char globalVolume, speed, tempo, master;
-  if(readBlock(4) != "SCRM" || !readByte(globalVolume) || !readByte(speed) ||
-     !readByte(tempo) || !readByte(master)) {
+  if(headerSize < 52 || std::memcmp(header + 44, "SCRM", 4) != 0) {
     setValid(false);
     return;
   }
-  p.setGlobalVolume(globalVolume);
-  p.setBpmSpeed(speed);
-  p.setTempo(tempo);
+  const unsigned char master = header[51];
+  p.setGlobalVolume(header[48]);
+  p.setBpmSpeed(header[49]);
+  p.setTempo(header[50]);
   p.setMasterVolume(master & 0x7F);
   p.setStereo((master & 0x80) != 0);
 
-  seek(channelSettingsOffset);
-  const ByteVector channelSettings = readBlock(32);
-  if(channelSettings.size() != 32) {
+  if(headerSize < orderListOffset) {
     setValid(false);
     return;
   }
   int channels = 0;
-  for(const char setting : channelSettings) {
-    if(static_cast<unsigned char>(setting) != 255)
+  for(long i = channelSettingsOffset; i < orderListOffset; ++i) {
+    if(header[i] != 255)
       ++channels;
   }
   p.setChannels(channels);
 
-  seek(orderListOffset);
+  // The order list, then one 16-bit position per sample.
+  const unsigned char *table;
+  const unsigned tableSize = tables.read(orderListOffset, orderCount + 2 * sampleCount, table);
   unsigned lengthInPatterns = 0;
-  const bool ordersRead = Mod::readOrderList(*this, orderCount, lengthInPatterns);
+  const bool ordersRead =
+    Mod::readOrderList(table, std::min(tableSize, orderCount), orderCount, lengthInPatterns);
   p.setLengthInPatterns(static_cast<unsigned short>(lengthInPatterns));
   if(!ordersRead) {
     setValid(false);
@@ -145,28 +148,33 @@ void S3M::File::read()
   const long positionsOffset = orderListOffset + orderCount;
   const long headerEnd = positionsOffset + 2L * sampleCount;
 
-  StringList names;
+  // The sample headers are read through a second reader, which starts with the block
+  // of the tables, so that the position table stays at hand.
+  Mod::HeaderReader samples = tables;
+  // Room for the samples whose positions the file holds.
+  const unsigned positionCount = std::min(sampleCount, (tableSize - std::min(tableSize, orderCount)) / 2);
+  d->names.reserve(positionCount);
+  Mod::TextLines names;
+  names.reserve(positionCount, sampleNameSize);
   for(unsigned i = 0; i < sampleCount; ++i) {
-    seek(positionsOffset + 2L * i);
-    unsigned short position;
-    if(!readU16L(position)) {
+    if(tableSize < orderCount + 2 * (i + 1)) {
       setValid(false);
       return;
     }
-    const long headerOffset = 16L * position;
-    seek(headerOffset);
-    String name;
-    if(readBlock(sampleFieldsSize).size() != sampleFieldsSize || !readString(name, sampleNameSize)) {
+    const long headerOffset = 16L * Mod::littleEndian(table + orderCount + 2 * i, 2);
+    const unsigned char *sample;
+    if(samples.read(headerOffset, sampleFieldsSize + sampleNameSize, sample) !=
+       sampleFieldsSize + sampleNameSize) {
       setValid(false);
       return;
     }
-    names.append(name);
+    names.addField(sample + sampleFieldsSize, sampleNameSize);
     const long nameOffset = headerOffset + sampleFieldsSize;
     if(nameOffset >= headerEnd)
       d->names.push_back({ nameOffset, i, sampleNameSize, sampleNameSize - 1 });
   }
 
-  d->tag.setComment(names.toString("\n"));
+  d->tag.setComment(names.toString());
   d->tag.setTrackerName("ScreamTracker III");
 }
 

@@ -1,10 +1,10 @@
 #include "mireth/xm/xmfile.h"
 
+#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
-#include "mireth/toolkit/stringlist.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 using namespace Mireth;
@@ -14,163 +14,72 @@ namespace {
 // XM layout (little-endian): "Extended Module: " (17), module title (20), 0x1A,
 // tracker name (20), version (16 bits) and at 60 the size H of the rest of the header,
 // counted from 60; the patterns start at 60 + H, the instruments follow them.
-constexpr long titleOffset = 17;
-constexpr long trackerNameOffset = 38;
-constexpr unsigned long textSize = 20;
-constexpr long headerSizeOffset = 60;
+constexpr unsigned markSize = 17;
+constexpr unsigned titleOffset = 17;
+constexpr unsigned escapeOffset = 37;
+constexpr unsigned trackerNameOffset = 38;
+constexpr unsigned textSize = 20;
+constexpr unsigned versionOffset = 58;
+constexpr unsigned headerSizeOffset = 60;
 constexpr unsigned nameSize = 22;
 // Offset of the name within an instrument header and within a sample header.
 constexpr long instrumentNameOffset = 4;
-constexpr long sampleNameOffset = 18;
+constexpr unsigned sampleNameOffset = 18;
 
-// Each header of an XM file starts with its own size: a header is read field by field
-// only as far as that size allows, and fields beyond it keep their values.
-class Reader
+// The fields read of each header, behind its size: the module header's song length,
+// restart position, channel, pattern and instrument counts, flags, tempo and BPM (16
+// bits each); a pattern's packing type (8 bits), row count and packed data size (16
+// bits each); an instrument's name, type (8 bits) and sample count (16 bits); a sample
+// header (of the size its instrument gives): sample length, loop start, loop length (32
+// bits each), volume, finetune, type, panning, relative note, a reserved byte, the name.
+constexpr unsigned moduleFieldsSize = 16;
+constexpr unsigned patternFieldsSize = 5;
+constexpr unsigned instrumentFieldsSize = nameSize + 3;
+constexpr unsigned sampleFieldsSize = sampleNameOffset + nameSize;
+
+// Each header of an XM file starts with its own size: a header's fields are read only
+// as far as that size allows. A field partly inside that limit is read from the bytes
+// inside it; a field wholly beyond it reads as 0, or as an empty name.
+class HeaderFields
 {
 public:
-  virtual ~Reader() = default;
-  // Reads at most limit bytes at the current position; returns the number consumed.
-  virtual unsigned read(Mireth::File &file, unsigned limit) = 0;
-  // The size of the complete field or structure.
-  virtual unsigned size() const = 0;
-};
+  // The size bytes of the fields within the limit at bytes.
+  HeaderFields(const unsigned char *bytes, unsigned size) : m_bytes(bytes), m_size(size) {}
 
-template <class T>
-class ValueReader : public Reader
-{
-public:
-  explicit ValueReader(T &value) : m_value(value) {}
-
-protected:
-  T &m_value;
-};
-
-class StringReader : public ValueReader<String>
-{
-public:
-  StringReader(String &value, unsigned size) : ValueReader<String>(value), m_size(size) {}
-
-  unsigned read(Mireth::File &file, unsigned limit) override
+  unsigned long number(unsigned offset, unsigned width) const
   {
-    const ByteVector bytes = file.readBlock(std::min(m_size, limit));
-    m_value = Mod::textField(bytes);
-    return bytes.size();
+    return Mod::littleEndian(m_bytes + offset, widthAt(offset, width));
   }
 
-  unsigned size() const override { return m_size; }
+  void addText(Mod::TextLines &lines, unsigned offset, unsigned width) const
+  {
+    lines.addField(m_bytes + offset, widthAt(offset, width));
+  }
 
 private:
+  unsigned widthAt(unsigned offset, unsigned width) const
+  {
+    return offset < m_size ? std::min(width, m_size - offset) : 0;
+  }
+
+  const unsigned char *m_bytes;
   unsigned m_size;
 };
 
-class ByteReader : public ValueReader<unsigned char>
+// Reads the size of a header (its first 4 bytes, counted from its start) at bytes, of
+// which available are there, and the fields within it: at most fieldsSize bytes
+// behind the size. False when the size is below 4 or the file ends before the fields
+// the size allows.
+bool readHeader(const unsigned char *bytes, unsigned available, unsigned fieldsSize,
+                unsigned long &headerSize, unsigned &fieldsRead)
 {
-public:
-  explicit ByteReader(unsigned char &value) : ValueReader<unsigned char>(value) {}
-
-  unsigned read(Mireth::File &file, unsigned limit) override
-  {
-    const ByteVector bytes = file.readBlock(std::min(1U, limit));
-    if(bytes.size() == 1)
-      m_value = static_cast<unsigned char>(bytes.at(0));
-    return bytes.size();
-  }
-
-  unsigned size() const override { return 1; }
-};
-
-// A number of sizeof-width bytes; what a short read leaves of it is converted as it is.
-template <class T>
-class NumberReader : public ValueReader<T>
-{
-public:
-  NumberReader(T &value, unsigned width, bool bigEndian) :
-    ValueReader<T>(value), m_width(width), m_bigEndian(bigEndian) {}
-
-  unsigned read(Mireth::File &file, unsigned limit) override
-  {
-    const ByteVector bytes = file.readBlock(std::min(m_width, limit));
-    this->m_value = static_cast<T>(bytes.toUInt(0, bytes.size(), m_bigEndian));
-    return bytes.size();
-  }
-
-  unsigned size() const override { return m_width; }
-
-private:
-  unsigned m_width;
-  bool m_bigEndian;
-};
-
-class U16Reader : public NumberReader<unsigned short>
-{
-public:
-  explicit U16Reader(unsigned short &value) : NumberReader<unsigned short>(value, 2, false) {}
-};
-
-class U32Reader : public NumberReader<unsigned long>
-{
-public:
-  explicit U32Reader(unsigned long &value) : NumberReader<unsigned long>(value, 4, false) {}
-};
-
-class StructReader : public Reader
-{
-public:
-  StructReader &string(String &value, unsigned size)
-  {
-    return add(new StringReader(value, size));
-  }
-  StructReader &byte(unsigned char &value) { return add(new ByteReader(value)); }
-  StructReader &u16(unsigned short &value) { return add(new U16Reader(value)); }
-  StructReader &u32(unsigned long &value) { return add(new U32Reader(value)); }
-
-  // The members in turn, each with what is left of limit; stops once the limit is
-  // used up.
-  unsigned read(Mireth::File &file, unsigned limit) override
-  {
-    unsigned consumed = 0;
-    for(const auto &member : m_members) {
-      if(consumed == limit)
-        break;
-      consumed += member->read(file, limit - consumed);
-    }
-    return consumed;
-  }
-
-  unsigned size() const override
-  {
-    unsigned total = 0;
-    for(const auto &member : m_members)
-      total += member->size();
-    return total;
-  }
-
-  // Reads with limit and tells whether the structure came back as far as the limit
-  // allows: a shorter read means the file ended inside it.
-  bool readWithin(Mireth::File &file, unsigned limit, unsigned &consumed)
-  {
-    consumed = read(file, limit);
-    return consumed == std::min(size(), limit);
-  }
-
-private:
-  StructReader &add(Reader *member)
-  {
-    m_members.emplace_back(member);
-    return *this;
-  }
-
-  std::vector<std::unique_ptr<Reader>> m_members;
-};
-
-// A header size, counted from the start of the header, as the limit for the fields
-// behind the 4 bytes of the size itself; false below 4.
-bool fieldsLimit(unsigned long headerSize, unsigned &limit)
-{
+  if(available < 4)
+    return false;
+  headerSize = Mod::littleEndian(bytes, 4);
   if(headerSize < 4)
     return false;
-  limit = static_cast<unsigned>(headerSize - 4);
-  return true;
+  fieldsRead = static_cast<unsigned>(std::min<unsigned long>(fieldsSize, headerSize - 4));
+  return available - 4 >= fieldsRead;
 }
 
 } // namespace
@@ -228,54 +137,60 @@ PropertyMap XM::File::setProperties(const PropertyMap &properties)
 
 void XM::File::read()
 {
-  seek(0);
-  const ByteVector mark = readBlock(17);
-  if(mark != "Extended Module: " && mark != ByteVector(17, 0)) {
+  Mod::HeaderReader reader(*this);
+  const unsigned char *bytes;
+  unsigned available = reader.read(0, headerSizeOffset + 4 + moduleFieldsSize, bytes);
+  static const unsigned char noMark[markSize] = {};
+  if(available < markSize ||
+     (std::memcmp(bytes, "Extended Module: ", markSize) != 0 && std::memcmp(bytes, noMark, markSize) != 0)) {
     setValid(false);
     return;
   }
 
-  String title, trackerName;
-  unsigned char escape;
-  if(!readString(title, textSize)) {
+  if(available < titleOffset + textSize) {
     setValid(false);
     return;
   }
-  d->tag.setTitle(title);
-  if(!readByte(escape) || (escape != 0x1A && escape != 0) || !readString(trackerName, textSize)) {
+  d->tag.setTitle(Mod::textField(bytes + titleOffset, textSize));
+  const unsigned char escape = available > escapeOffset ? bytes[escapeOffset] : 0;
+  if(available <= escapeOffset || (escape != 0x1A && escape != 0) ||
+     available < trackerNameOffset + textSize) {
     setValid(false);
     return;
   }
-  d->tag.setTrackerName(trackerName);
+  d->tag.setTrackerName(Mod::textField(bytes + trackerNameOffset, textSize));
 
-  unsigned short version;
-  unsigned long headerSize;
-  unsigned limit;
-  if(!readU16L(version) || !readU32L(headerSize) || !fieldsLimit(headerSize, limit)) {
+  if(available < headerSizeOffset + 4) {
+    setValid(false);
+    return;
+  }
+  const unsigned long headerSize = Mod::littleEndian(bytes + headerSizeOffset, 4);
+  if(headerSize < 4) {
     setValid(false);
     return;
   }
   XM::Properties &p = d->properties;
-  p.setVersion(version);
+  p.setVersion(static_cast<unsigned short>(Mod::littleEndian(bytes + versionOffset, 2)));
 
-  unsigned short songLength = 0, restartPosition = 0, channels = 0, patternCount = 0,
-    instrumentCount = 0, flags = 0, tempo = 0, bpmSpeed = 0;
-  StructReader header;
-  header.u16(songLength).u16(restartPosition).u16(channels).u16(patternCount)
-    .u16(instrumentCount).u16(flags).u16(tempo).u16(bpmSpeed);
-  unsigned consumed;
-  if(!header.readWithin(*this, limit, consumed)) {
+  unsigned fieldsRead = static_cast<unsigned>(std::min<unsigned long>(moduleFieldsSize, headerSize - 4));
+  if(available - (headerSizeOffset + 4) < fieldsRead) {
     setValid(false);
     return;
   }
-  p.setLengthInPatterns(songLength);
-  p.setRestartPosition(restartPosition);
-  p.setChannels(channels);
-  p.setPatternCount(patternCount);
-  p.setInstrumentCount(instrumentCount);
-  p.setFlags(flags);
-  p.setTempo(tempo);
-  p.setBpmSpeed(bpmSpeed);
+  const HeaderFields header(bytes + headerSizeOffset + 4, fieldsRead);
+  const auto u16 = [&header](unsigned offset) {
+    return static_cast<unsigned short>(header.number(offset, 2));
+  };
+  const unsigned patternCount = u16(6);
+  const unsigned instrumentCount = u16(8);
+  p.setLengthInPatterns(u16(0));
+  p.setRestartPosition(u16(2));
+  p.setChannels(u16(4));
+  p.setPatternCount(static_cast<unsigned short>(patternCount));
+  p.setInstrumentCount(static_cast<unsigned short>(instrumentCount));
+  p.setFlags(u16(10));
+  p.setTempo(u16(12));
+  p.setBpmSpeed(u16(14));
 
   // Every position below is at most a few times 2^48: no overflow in a long.
   long position = headerSizeOffset + static_cast<long>(headerSize);
@@ -283,101 +198,84 @@ void XM::File::read()
   // A pattern: header size, packing type, row count, packed data size D, the rest of
   // the header, then D bytes of data.
   for(unsigned i = 0; i < patternCount; ++i) {
-    seek(position);
+    available = reader.read(position, 4 + patternFieldsSize, bytes);
     unsigned long patternHeaderSize;
-    if(!readU32L(patternHeaderSize) || !fieldsLimit(patternHeaderSize, limit)) {
+    if(!readHeader(bytes, available, patternFieldsSize, patternHeaderSize, fieldsRead)) {
       setValid(false);
       return;
     }
-    unsigned char packingType = 0;
-    unsigned short rows = 0, dataSize = 0;
-    StructReader patternHeader;
-    patternHeader.byte(packingType).u16(rows).u16(dataSize);
-    if(!patternHeader.readWithin(*this, limit, consumed)) {
-      setValid(false);
-      return;
-    }
-    position += static_cast<long>(patternHeaderSize) + dataSize;
+    const HeaderFields pattern(bytes + 4, fieldsRead);
+    position += static_cast<long>(patternHeaderSize) + static_cast<long>(pattern.number(3, 2));
   }
 
   // An instrument: header size S, name, type, sample count N and, when N > 0, the size
   // E of each sample header at offset 29; the rest of the header; N sample headers;
   // then the data of the N samples.
-  StringList instrumentNames;
-  String sampleNames;
+  Mod::TextLines instrumentNames;
+  Mod::TextLines sampleNames;
+  // Room for the names of instruments of one sample each (a hint, bounded whatever
+  // the count claims: more names just grow the lists).
+  const unsigned expectedCount = std::min(instrumentCount, 256U);
+  d->names.reserve(2 * expectedCount);
+  instrumentNames.reserve(expectedCount, nameSize);
+  sampleNames.reserve(expectedCount, nameSize);
   unsigned long sampleTotal = 0;
   for(unsigned i = 0; i < instrumentCount; ++i) {
-    seek(position);
+    available = reader.read(position, 4 + instrumentFieldsSize + 4, bytes);
     unsigned long instrumentHeaderSize;
-    if(!readU32L(instrumentHeaderSize) || !fieldsLimit(instrumentHeaderSize, limit)) {
+    if(!readHeader(bytes, available, instrumentFieldsSize, instrumentHeaderSize, fieldsRead)) {
       setValid(false);
       return;
     }
-    String name;
-    unsigned char type = 0;
-    unsigned short sampleCount = 0;
-    StructReader instrumentHeader;
-    instrumentHeader.string(name, nameSize).byte(type).u16(sampleCount);
-    if(!instrumentHeader.readWithin(*this, limit, consumed)) {
-      setValid(false);
-      return;
-    }
-    const unsigned nameWidth = std::min(limit, nameSize);
+    const HeaderFields instrument(bytes + 4, fieldsRead);
+    const auto sampleCount = static_cast<unsigned short>(instrument.number(23, 2));
+    const unsigned nameWidth = std::min(fieldsRead, nameSize);
     if(nameWidth > 0)
       d->names.push_back({ position + instrumentNameOffset, i, nameWidth, nameWidth });
-    instrumentNames.append(name);
+    instrument.addText(instrumentNames, 0, nameSize);
 
     if(sampleCount == 0) {
       position += static_cast<long>(instrumentHeaderSize);
       continue;
     }
 
-    // Sample headers of no bytes would be read without end.
-    unsigned long sampleHeaderSize;
-    if(instrumentHeaderSize < consumed + 8UL || !readU32L(sampleHeaderSize) ||
-       sampleHeaderSize == 0) {
+    // The size of the sample headers follows the fields read. Sample headers of no
+    // bytes would be read without end.
+    const unsigned sizeOffset = 4 + fieldsRead;
+    if(instrumentHeaderSize < fieldsRead + 8UL || available < sizeOffset + 4) {
+      setValid(false);
+      return;
+    }
+    const unsigned long sampleHeaderSize = Mod::littleEndian(bytes + sizeOffset, 4);
+    if(sampleHeaderSize == 0) {
       setValid(false);
       return;
     }
     position += static_cast<long>(instrumentHeaderSize);
-    const unsigned sampleLimit = static_cast<unsigned>(sampleHeaderSize);
+    const auto sampleFieldsRead = static_cast<unsigned>(std::min<unsigned long>(sampleFieldsSize, sampleHeaderSize));
 
     long dataSize = 0;
     for(unsigned k = 0; k < sampleCount; ++k) {
-      seek(position);
-      unsigned long sampleLength = 0, loopStart = 0, loopLength = 0;
-      unsigned char volume = 0, fineTune = 0, sampleType = 0, panning = 0, relativeNote = 0,
-        reserved = 0;
-      String sampleName;
-      StructReader sampleHeader;
-      sampleHeader.u32(sampleLength).u32(loopStart).u32(loopLength).byte(volume).byte(fineTune)
-        .byte(sampleType).byte(panning).byte(relativeNote).byte(reserved)
-        .string(sampleName, nameSize);
-      if(!sampleHeader.readWithin(*this, sampleLimit, consumed)) {
+      if(reader.read(position, sampleFieldsRead, bytes) < sampleFieldsRead) {
         setValid(false);
         return;
       }
+      const HeaderFields sample(bytes, sampleFieldsRead);
       if(sampleHeaderSize > static_cast<unsigned long>(sampleNameOffset)) {
         const unsigned long width = std::min<unsigned long>(sampleHeaderSize - sampleNameOffset, nameSize);
         d->names.push_back({ position + sampleNameOffset, instrumentCount + sampleTotal, width, width });
       }
-      if(sampleTotal > 0)
-        sampleNames += '\n';
-      sampleNames += sampleName;
+      sample.addText(sampleNames, sampleNameOffset, nameSize);
       ++sampleTotal;
-      dataSize += static_cast<long>(sampleLength);
+      dataSize += static_cast<long>(sample.number(0, 4));
       position += static_cast<long>(sampleHeaderSize);
     }
     position += dataSize;
   }
 
   p.setSampleCount(static_cast<unsigned int>(sampleTotal));
-  String comment = instrumentNames.toString("\n");
-  if(sampleTotal > 0) {
-    comment += '\n';
-    comment += sampleNames;
-  }
-  d->tag.setComment(comment);
+  instrumentNames.addLines(sampleNames);
+  d->tag.setComment(instrumentNames.toString());
 }
 
 bool XM::File::save()

@@ -97,6 +97,32 @@ TEST(APETag, ReadsDamagedTags)
   EXPECT_TRUE(tag.isEmpty());
 }
 
+// Keys of common and of other spellings: the map holds them upper-cased, each item keeps
+// its key as stored.
+TEST(APETag, ItemsKeepTheirStoredKeys)
+{
+  const auto tag = readTag(apeTag({ apeItem("Title", "T"), apeItem("ARTIST", "A"),
+                                    apeItem("Custom key", "C"), apeItem("Year", "2001") }));
+  EXPECT_EQ(keys(*tag), StringList({ "ARTIST", "CUSTOM KEY", "TITLE", "YEAR" }));
+  const struct {
+    const char *mapKey;
+    const char *storedKey;
+  } cases[] = {
+    { "TITLE", "Title" }, { "ARTIST", "ARTIST" }, { "CUSTOM KEY", "Custom key" }, { "YEAR", "Year" },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.mapKey);
+    const auto it = tag->itemListMap().find(c.mapKey);
+    ASSERT_NE(it, tag->itemListMap().end());
+    EXPECT_EQ(it->second.key(), c.storedKey);
+  }
+  const PropertyMap properties = tag->properties();
+  EXPECT_EQ(properties["TITLE"], StringList("T"));
+  EXPECT_EQ(properties["DATE"], StringList("2001"));
+  EXPECT_EQ(properties["CUSTOM KEY"], StringList("C"));
+  EXPECT_EQ(tag->year(), 2001u);
+}
+
 TEST(APETag, LocationCheck)
 {
   const std::string title = apeItem("Title", "T");

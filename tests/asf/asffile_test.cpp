@@ -385,6 +385,45 @@ TEST(AsfFile, ObjectsAreReadFromTheirDeclaredSize)
   EXPECT_EQ(h.objects[4].children[0].payload, ByteVector("ext", 3));
 }
 
+// The first read takes 64 KiB of the header; objects that straddle that boundary or lie
+// behind it are read on their own.
+TEST(AsfFile, ReadsHeadersLargerThanTheFirstRead)
+{
+  const ByteVector large(40000, 'x');
+  const ByteVector straddling(30000, 'y');
+  const ByteVector unknown = object(unknownGuid('\x55'), large);
+  const ByteVector extended = attributeObject(
+    ASF::Guid::extendedContentDescriptionObject,
+    { extendedRecord("Test/Bytes", 1, straddling),
+      extendedRecord("WM/AlbumTitle", 0, utf16("Album")) });
+  const ByteVector behind = contentDescription("Title", "Artist", "", "", "");
+
+  std::vector<ByteVector> objects = minimalObjects();
+  objects.insert(objects.end(), { unknown, extended, behind });
+  ByteVectorStream stream(file(objects));
+  ASF::File f(&stream);
+  ASSERT_TRUE(f.isValid());
+  EXPECT_EQ(f.tag()->title(), "Title");
+  EXPECT_EQ(f.tag()->artist(), "Artist");
+  EXPECT_EQ(f.tag()->album(), "Album");
+  EXPECT_EQ(f.tag()->attribute("Test/Bytes").front().toByteVector(), straddling);
+  ASSERT_TRUE(f.save());
+
+  const WalkedHeader h = walkHeader(*stream.data());
+  ASSERT_TRUE(h.consistent);
+  bool keptUnknown = false;
+  for(const auto &o : h.objects)
+    keptUnknown = keptUnknown || (o.guid == unknownGuid('\x55') && o.payload == large);
+  EXPECT_TRUE(keptUnknown);
+
+  // An object behind the first read whose size runs past the header.
+  std::vector<ByteVector> broken = minimalObjects();
+  broken.insert(broken.end(), { unknown, object(unknownGuid('\x66'), straddling, 90000) });
+  ByteVectorStream brokenStream(file(broken));
+  ASF::File g(&brokenStream);
+  EXPECT_FALSE(g.isValid());
+}
+
 TEST(AsfFile, RejectsMalformedHeaders)
 {
   const ByteVector fp = fileProperties(20000000, 0);

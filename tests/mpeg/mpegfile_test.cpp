@@ -468,6 +468,42 @@ TEST(MpegFile, FrameSearches)
   EXPECT_EQ(f.previousFrameOffset(first), -1);
 }
 
+// Searches judge a sync from the block in memory where it holds both headers and read
+// the file otherwise; the results may not depend on where the blocks begin.
+TEST(MpegFile, FrameSearchesAcrossBlockBoundaries)
+{
+  const long block = static_cast<long>(File::bufferSize());
+  const std::string tag = id3v2Tag("T");
+  const long frameLength = mpeg1Layer3Length;
+  // A header whose successor 417 bytes on is junk is no frame.
+  const std::string decoy = mpeg1Layer3 + std::string(frameLength, 'j');
+  for(long junk : { 0L, 1L, 2L, 3L, 5L, block - 600, block - 421, block - 420, block - 419,
+                    block - 5, block - 4, block - 3, block - 2, block - 1, block, block + 1,
+                    2 * block - 2 }) {
+    SCOPED_TRACE(junk);
+    std::string gap = static_cast<size_t>(junk) >= decoy.size() ? decoy : std::string();
+    gap.resize(static_cast<size_t>(junk), 'j');
+    ByteVectorStream stream(toBytes(tag + gap + frames(5) + id3v1Tag("x")));
+    MPEG::File f(&stream, nullptr, false);
+    const long first = static_cast<long>(tag.size()) + junk;
+    EXPECT_EQ(f.firstFrameOffset(), first);
+    EXPECT_EQ(f.lastFrameOffset(), first + 4 * frameLength);
+    EXPECT_EQ(f.nextFrameOffset(first + 1), first + frameLength);
+    // The frame that follows the last confirmed frame starting at least two bytes before
+    // the position (its sync needs the byte after it); the fifth frame has no successor.
+    for(long delta : { 0L, 1L, 2L, 3L, 4L, 5L, 420L, 421L, 422L, block - 2, block, block + 3,
+                       3 * frameLength + 2, 5 * frameLength }) {
+      SCOPED_TRACE(delta);
+      long expected = -1;
+      for(long i = 0; i < 4; ++i) {
+        if(i * frameLength <= delta - 2)
+          expected = first + (i + 1) * frameLength;
+      }
+      EXPECT_EQ(f.previousFrameOffset(first + delta), expected);
+    }
+  }
+}
+
 TEST(MpegFile, IsSupported)
 {
   const struct {

@@ -2,8 +2,10 @@
 
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/id3/v2/frames/podcastframe.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
+#include "mireth/id3/v2/frames/textidentificationframe_p.h"
 #include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
 #include "mireth/id3/v2/frames/unknownframe.h"
 #include "mireth/id3/v2/frames/unsynchronizedlyricsframe.h"
@@ -18,7 +20,10 @@
 #include "mireth/toolkit/zlibutils.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <typeinfo>
 
 namespace Mireth {
 namespace ID3v2 {
@@ -57,7 +62,17 @@ bool isValidFrameID(const ByteVector &id)
 
 bool isTextFrameID(const ByteVector &id)
 {
-  return id.startsWith("T") || id == "WFED" || id == "MVNM" || id == "MVIN" || id == "GRP1";
+  if(!id.isEmpty() && id[0] == 'T')
+    return true;
+  switch(idCode(id)) {
+  case idCode("WFED"):
+  case idCode("MVNM"):
+  case idCode("MVIN"):
+  case idCode("GRP1"):
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace FrameRules
@@ -218,22 +233,15 @@ String Frame::readStringField(const ByteVector &data, String::Type encoding,
   if(start < 0 || static_cast<unsigned>(start) > data.size())
     return String();
 
-  const ByteVector delimiter = textDelimiter(encoding);
-  const int end = data.find(delimiter, static_cast<unsigned>(start),
-                            static_cast<int>(delimiter.size()));
+  const int end = FrameText::findDelimiter(data, encoding, static_cast<unsigned>(start));
   if(end < start)
     return String();
 
-  const ByteVector bytes = data.mid(static_cast<unsigned>(start),
-                                    static_cast<unsigned>(end - start));
-  String text;
-  if(encoding == String::Latin1)
-    text = activeLatin1StringHandler()->parse(bytes);
-  else
-    text = String(bytes, encoding);
-
+  String text = FrameText::decode(data.mid(static_cast<unsigned>(start),
+                                           static_cast<unsigned>(end - start)),
+                                  encoding);
   if(position)
-    *position = end + static_cast<int>(delimiter.size());
+    *position = end + FrameText::unitWidth(encoding);
   return text;
 }
 
@@ -383,9 +391,44 @@ const Row *findRow(const Row (&rows)[size], Predicate matches)
 }
 
 // Dates and times of 2.3 that 2.4 folds into the recording time.
-bool isObsoleteDateFrameID(const ByteVector &id)
+bool isObsoleteDateFrameID(unsigned long long code)
 {
-  return id == "TRDA" || id == "TDAT" || id == "TYER" || id == "TIME";
+  switch(code) {
+  case FrameRules::idCode("TRDA"):
+  case FrameRules::idCode("TDAT"):
+  case FrameRules::idCode("TYER"):
+  case FrameRules::idCode("TIME"):
+    return true;
+  default:
+    return false;
+  }
+}
+
+constexpr std::size_t frameKeyCount = sizeof(frameKeys) / sizeof(frameKeys[0]);
+
+// The rows of frameKeys by frame ID, each key made once, for a binary search; where an
+// ID had two rows the first would count.
+struct KeyByID
+{
+  unsigned long long code = 0;
+  String key;
+
+  bool operator<(const KeyByID &other) const { return code < other.code; }
+};
+
+const std::array<KeyByID, frameKeyCount> &keysByID()
+{
+  static const std::array<KeyByID, frameKeyCount> keys = [] {
+    std::array<KeyByID, frameKeyCount> sorted;
+    for(std::size_t i = 0; i < frameKeyCount; ++i) {
+      sorted[i].code = FrameRules::idCode(frameKeys[i].frameID,
+                                          static_cast<unsigned>(std::strlen(frameKeys[i].frameID)));
+      sorted[i].key = String(frameKeys[i].key, String::Latin1);
+    }
+    std::stable_sort(sorted.begin(), sorted.end());
+    return sorted;
+  }();
+  return keys;
 }
 
 // A key that stands for itself with a prefix, or names the prefix's own frame:
@@ -399,9 +442,13 @@ bool takesPrefixedKey(const String &key, const char *plainKey, const String &pre
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
-  const ByteVector frameID = isObsoleteDateFrameID(id) ? ByteVector("TDRC") : id;
-  const auto row = findRow(frameKeys, [&](const auto &r) { return frameID == r.frameID; });
-  return row ? String(row->key, String::Latin1) : String();
+  unsigned long long code = FrameRules::idCode(id);
+  if(isObsoleteDateFrameID(code))
+    code = FrameRules::idCode("TDRC");
+  const auto &keys = keysByID();
+  const auto row = std::lower_bound(keys.begin(), keys.end(), code,
+                                    [](const KeyByID &k, unsigned long long c) { return k.code < c; });
+  return row != keys.end() && row->code == code ? row->key : String();
 }
 
 ByteVector Frame::keyToFrameID(const String &key)
@@ -428,37 +475,55 @@ String Frame::keyToTXXX(const String &key)
 
 PropertyMap Frame::asProperties() const
 {
-  // The frame's class decides, never its ID alone: a caller can build a text frame
-  // with the ID of a URL frame.
-  //
-  if(dynamic_cast<const UnknownFrame *>(this)) {
-    PropertyMap properties;
-    properties.unsupportedData().append("UNKNOWN/" + String(frameID(), String::Latin1));
-    return properties;
-  }
-  // Subclasses before their bases.
-  if(const auto *f = dynamic_cast<const UserTextIdentificationFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const TextIdentificationFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const UserUrlLinkFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const UrlLinkFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const CommentsFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const UnsynchronizedLyricsFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const UniqueFileIdentifierFrame *>(this))
-    return f->asProperties();
-  if(const auto *f = dynamic_cast<const PodcastFrame *>(this))
-    return f->asProperties();
-
-  // Frames without a property form.
   PropertyMap properties;
-  properties.unsupportedData().append(String(frameID(), String::Latin1));
+  FrameRules::addProperties(*this, properties);
   return properties;
 }
+
+namespace FrameRules {
+
+void addProperties(const Frame &frame, PropertyMap &target)
+{
+  // Most frames of a tag are plain text frames; they go straight in.
+  if(typeid(frame) == typeid(TextIdentificationFrame)) {
+    const auto &f = static_cast<const TextIdentificationFrame &>(frame);
+    TextFrameProperties::add(f.frameID(), f.fieldList(), target);
+    return;
+  }
+
+  // The frame's class decides, never its ID alone: a caller can build a text frame
+  // with the ID of a URL frame.
+  if(dynamic_cast<const UnknownFrame *>(&frame)) {
+    target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
+    return;
+  }
+  // Subclasses before their bases.
+  if(const auto *f = dynamic_cast<const UserTextIdentificationFrame *>(&frame)) {
+    TextFrameProperties::addUserText(f->fieldList(), target);
+    return;
+  }
+  if(const auto *f = dynamic_cast<const TextIdentificationFrame *>(&frame)) {
+    TextFrameProperties::add(f->frameID(), f->fieldList(), target);
+    return;
+  }
+  if(const auto *f = dynamic_cast<const UserUrlLinkFrame *>(&frame))
+    target.merge(f->asProperties());
+  else if(const auto *f = dynamic_cast<const UrlLinkFrame *>(&frame))
+    target.merge(f->asProperties());
+  else if(const auto *f = dynamic_cast<const CommentsFrame *>(&frame))
+    target.merge(f->asProperties());
+  else if(const auto *f = dynamic_cast<const UnsynchronizedLyricsFrame *>(&frame))
+    target.merge(f->asProperties());
+  else if(const auto *f = dynamic_cast<const UniqueFileIdentifierFrame *>(&frame))
+    target.merge(f->asProperties());
+  else if(const auto *f = dynamic_cast<const PodcastFrame *>(&frame))
+    target.merge(f->asProperties());
+  else
+    // Frames without a property form.
+    target.unsupportedData().append(String(frame.frameID(), String::Latin1));
+}
+
+} // namespace FrameRules
 
 Frame *Frame::createTextualFrame(const String &key, const StringList &values)
 {

@@ -6,9 +6,42 @@
 
 #include "mireth/toolkit/bytevector.h"
 
+#include <cstddef>
+
 namespace Mireth {
+
+class PropertyMap;
+
 namespace ID3v2 {
+
+class Frame;
+
 namespace FrameRules {
+
+// A frame ID of up to four bytes as one number, for switches and table look-ups: the
+// bytes big-endian, with the length above them, so that IDs of different lengths
+// never meet ("TT2" and "\0TT2" differ). Longer IDs give 0, which no ID of four bytes
+// or fewer gives.
+constexpr unsigned long long idCode(const char *id, unsigned length)
+{
+  if(length > 4)
+    return 0;
+  unsigned long long code = static_cast<unsigned long long>(length) << 32;
+  for(unsigned i = 0; i < length; ++i)
+    code |= static_cast<unsigned long long>(static_cast<unsigned char>(id[i])) << (8 * (length - 1 - i));
+  return code;
+}
+
+template <std::size_t size>
+constexpr unsigned long long idCode(const char (&id)[size])
+{
+  return idCode(id, static_cast<unsigned>(size - 1));
+}
+
+inline unsigned long long idCode(const ByteVector &id)
+{
+  return idCode(id.data(), id.size());
+}
 
 // Frame IDs are made of the characters "A" to "Z" and "0" to "9".
 inline bool isFrameIDCharacter(char c)
@@ -23,6 +56,10 @@ bool isValidFrameID(const ByteVector &id);
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and
 // number, "GRP1" grouping).
 bool isTextFrameID(const ByteVector &id);
+
+// Adds what frame.asProperties() gives to target, as PropertyMap::merge() would, but
+// without a map of its own for the common frames.
+void addProperties(const Frame &frame, PropertyMap &target);
 
 // The owner that MusicBrainz tools write into the UFID frame that carries the
 // MusicBrainz track id.

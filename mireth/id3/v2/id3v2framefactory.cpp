@@ -36,31 +36,39 @@ namespace {
 
 struct IDConversion
 {
-  const char *from;
+  unsigned long long from; // FrameRules::idCode() of the old ID
   const char *to;
 };
+
+using FrameRules::idCode;
 
 // 2.2 frame IDs (three characters) and their 2.4 forms. "PIC" is not here: the 2.2
 // picture frame has a layout of its own and is turned into APIC by its frame class.
 const IDConversion v22Conversions[] = {
-  { "BUF", "RBUF" }, { "CNT", "PCNT" }, { "COM", "COMM" }, { "CRA", "AENC" },
-  { "ETC", "ETCO" }, { "GEO", "GEOB" }, { "IPL", "TIPL" }, { "MCI", "MCDI" },
-  { "MLL", "MLLT" }, { "POP", "POPM" }, { "REV", "RVRB" }, { "SLT", "SYLT" },
-  { "STC", "SYTC" }, { "TAL", "TALB" }, { "TBP", "TBPM" }, { "TCM", "TCOM" },
-  { "TCO", "TCON" }, { "TCP", "TCMP" }, { "TCR", "TCOP" }, { "TDY", "TDLY" },
-  { "TEN", "TENC" }, { "TFT", "TFLT" }, { "TKE", "TKEY" }, { "TLA", "TLAN" },
-  { "TLE", "TLEN" }, { "TMT", "TMED" }, { "TOA", "TOPE" }, { "TOF", "TOFN" },
-  { "TOL", "TOLY" }, { "TOR", "TDOR" }, { "TOT", "TOAL" }, { "TP1", "TPE1" },
-  { "TP2", "TPE2" }, { "TP3", "TPE3" }, { "TP4", "TPE4" }, { "TPA", "TPOS" },
-  { "TPB", "TPUB" }, { "TRC", "TSRC" }, { "TRD", "TDRC" }, { "TRK", "TRCK" },
-  { "TS2", "TSO2" }, { "TSA", "TSOA" }, { "TSC", "TSOC" }, { "TSP", "TSOP" },
-  { "TSS", "TSSE" }, { "TST", "TSOT" }, { "TT1", "TIT1" }, { "TT2", "TIT2" },
-  { "TT3", "TIT3" }, { "TXT", "TEXT" }, { "TXX", "TXXX" }, { "TYE", "TDRC" },
-  { "UFI", "UFID" }, { "ULT", "USLT" }, { "WAF", "WOAF" }, { "WAR", "WOAR" },
-  { "WAS", "WOAS" }, { "WCM", "WCOM" }, { "WCP", "WCOP" }, { "WPB", "WPUB" },
-  { "WXX", "WXXX" }, { "PCS", "PCST" }, { "TCT", "TCAT" }, { "TDR", "TDRL" },
-  { "TDS", "TDES" }, { "TID", "TGID" }, { "WFD", "WFED" }, { "MVN", "MVNM" },
-  { "MVI", "MVIN" }, { "GP1", "GRP1" },
+  { idCode("BUF"), "RBUF" }, { idCode("CNT"), "PCNT" }, { idCode("COM"), "COMM" },
+  { idCode("CRA"), "AENC" }, { idCode("ETC"), "ETCO" }, { idCode("GEO"), "GEOB" },
+  { idCode("IPL"), "TIPL" }, { idCode("MCI"), "MCDI" }, { idCode("MLL"), "MLLT" },
+  { idCode("POP"), "POPM" }, { idCode("REV"), "RVRB" }, { idCode("SLT"), "SYLT" },
+  { idCode("STC"), "SYTC" }, { idCode("TAL"), "TALB" }, { idCode("TBP"), "TBPM" },
+  { idCode("TCM"), "TCOM" }, { idCode("TCO"), "TCON" }, { idCode("TCP"), "TCMP" },
+  { idCode("TCR"), "TCOP" }, { idCode("TDY"), "TDLY" }, { idCode("TEN"), "TENC" },
+  { idCode("TFT"), "TFLT" }, { idCode("TKE"), "TKEY" }, { idCode("TLA"), "TLAN" },
+  { idCode("TLE"), "TLEN" }, { idCode("TMT"), "TMED" }, { idCode("TOA"), "TOPE" },
+  { idCode("TOF"), "TOFN" }, { idCode("TOL"), "TOLY" }, { idCode("TOR"), "TDOR" },
+  { idCode("TOT"), "TOAL" }, { idCode("TP1"), "TPE1" }, { idCode("TP2"), "TPE2" },
+  { idCode("TP3"), "TPE3" }, { idCode("TP4"), "TPE4" }, { idCode("TPA"), "TPOS" },
+  { idCode("TPB"), "TPUB" }, { idCode("TRC"), "TSRC" }, { idCode("TRD"), "TDRC" },
+  { idCode("TRK"), "TRCK" }, { idCode("TS2"), "TSO2" }, { idCode("TSA"), "TSOA" },
+  { idCode("TSC"), "TSOC" }, { idCode("TSP"), "TSOP" }, { idCode("TSS"), "TSSE" },
+  { idCode("TST"), "TSOT" }, { idCode("TT1"), "TIT1" }, { idCode("TT2"), "TIT2" },
+  { idCode("TT3"), "TIT3" }, { idCode("TXT"), "TEXT" }, { idCode("TXX"), "TXXX" },
+  { idCode("TYE"), "TDRC" }, { idCode("UFI"), "UFID" }, { idCode("ULT"), "USLT" },
+  { idCode("WAF"), "WOAF" }, { idCode("WAR"), "WOAR" }, { idCode("WAS"), "WOAS" },
+  { idCode("WCM"), "WCOM" }, { idCode("WCP"), "WCOP" }, { idCode("WPB"), "WPUB" },
+  { idCode("WXX"), "WXXX" }, { idCode("PCS"), "PCST" }, { idCode("TCT"), "TCAT" },
+  { idCode("TDR"), "TDRL" }, { idCode("TDS"), "TDES" }, { idCode("TID"), "TGID" },
+  { idCode("WFD"), "WFED" }, { idCode("MVN"), "MVNM" }, { idCode("MVI"), "MVIN" },
+  { idCode("GP1"), "GRP1" },
 };
 
 static_assert(sizeof(v22Conversions) / sizeof(v22Conversions[0]) == 70,
@@ -68,28 +76,32 @@ static_assert(sizeof(v22Conversions) / sizeof(v22Conversions[0]) == 70,
 
 // 2.3 frame IDs that 2.4 renamed.
 const IDConversion v23Conversions[] = {
-  { "TORY", "TDOR" },
-  { "TYER", "TDRC" },
-  { "IPLS", "TIPL" },
+  { idCode("TORY"), "TDOR" },
+  { idCode("TYER"), "TDRC" },
+  { idCode("IPLS"), "TIPL" },
 };
 
 // Frames that 2.4 has no form for. The date and time frames of 2.3 (TDAT, TIME, TRDA)
 // are among them: rebuildAggregateFrames() reads them into TDRC.
-const char *const v22Dropped[] = { "CRM", "EQU", "LNK", "RVA", "TIM", "TSI", "TDA" };
-const char *const v23Dropped[] = { "EQUA", "RVAD", "TIME", "TRDA", "TSIZ", "TDAT" };
+const unsigned long long v22Dropped[] = {
+  idCode("CRM"), idCode("EQU"), idCode("LNK"), idCode("RVA"),
+  idCode("TIM"), idCode("TSI"), idCode("TDA"),
+};
+const unsigned long long v23Dropped[] = {
+  idCode("EQUA"), idCode("RVAD"), idCode("TIME"), idCode("TRDA"), idCode("TSIZ"), idCode("TDAT"),
+};
 
 template <std::size_t size>
-bool isListed(const char *const (&ids)[size], const ByteVector &id)
+bool isListed(const unsigned long long (&codes)[size], unsigned long long id)
 {
-  return std::any_of(std::begin(ids), std::end(ids), [&](const char *listed) { return id == listed; });
+  return std::find(std::begin(codes), std::end(codes), id) != std::end(codes);
 }
 
 template <std::size_t size>
-bool convert(const IDConversion (&table)[size], Frame::Header *header)
+bool convert(const IDConversion (&table)[size], unsigned long long id, Frame::Header *header)
 {
-  const ByteVector id = header->frameID();
   for(const IDConversion &row : table) {
-    if(id == row.from) {
+    if(row.from == id) {
       header->setFrameID(row.to);
       return true;
     }
@@ -241,7 +253,7 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
 
   // Some writers put 2.2 frames into 2.3 tags, their three-character IDs padded with
   // a zero byte.
-  if(version == 3 && frameID[3] == 0) {
+  if(version == 3 && frameID.at(3) == 0) {
     header->setFrameID(frameID.mid(0, 3));
     header->setVersion(2);
     updateFrame(header.get());
@@ -272,13 +284,14 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
   }
 
   frameID = header->frameID();
+  const unsigned long long id = idCode(frameID);
 
-  if(frameID == "CHAP" || frameID == "CTOC") {
+  if(id == idCode("CHAP") || id == idCode("CTOC")) {
     // The depth of chapter frames inside chapter frames is bounded; deeper ones are
     // kept as they are.
     if(nesting >= maxChapterNesting)
       return new UnknownFrame(frameData, header.release());
-    if(frameID == "CHAP")
+    if(id == idCode("CHAP"))
       return new ChapterFrame(tagHeader, frameData, header.release(), nesting + 1);
     return new TableOfContentsFrame(tagHeader, frameData, header.release(), nesting + 1);
   }
@@ -290,66 +303,73 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
     return frame;
   };
 
-  if(FrameRules::isTextFrameID(frameID) && frameID != "TXXX") {
+  switch(id) {
+  case idCode("TXXX"):
+    return encoded(new UserTextIdentificationFrame(frameData, header.release()));
+  case idCode("COMM"):
+    return encoded(new CommentsFrame(frameData, header.release()));
+  case idCode("APIC"):
+    return encoded(new AttachedPictureFrame(frameData, header.release()));
+  case idCode("PIC"):
+    return encoded(new AttachedPictureFrameV22(frameData, header.release()));
+  case idCode("RVA2"):
+    return new RelativeVolumeFrame(frameData, header.release());
+  case idCode("UFID"):
+    return new UniqueFileIdentifierFrame(frameData, header.release());
+  case idCode("GEOB"):
+    return encoded(new GeneralEncapsulatedObjectFrame(frameData, header.release()));
+  case idCode("WXXX"):
+    return encoded(new UserUrlLinkFrame(frameData, header.release()));
+  case idCode("USLT"):
+    return encoded(new UnsynchronizedLyricsFrame(frameData, header.release()));
+  case idCode("SYLT"):
+    return encoded(new SynchronizedLyricsFrame(frameData, header.release()));
+  case idCode("ETCO"):
+    return new EventTimingCodesFrame(frameData, header.release());
+  case idCode("POPM"):
+    return new PopularimeterFrame(frameData, header.release());
+  case idCode("PRIV"):
+    return new PrivateFrame(frameData, header.release());
+  case idCode("OWNE"):
+    return encoded(new OwnershipFrame(frameData, header.release()));
+  case idCode("PCST"):
+    return new PodcastFrame(frameData, header.release());
+  default:
+    break;
+  }
+
+  // Text frames (TXXX is taken above), then URL frames (the text frame WFED and WXXX
+  // are taken before them).
+  if(FrameRules::isTextFrameID(frameID)) {
     auto *frame = new TextIdentificationFrame(frameData, header.release());
-    if(frameID == "TCON")
+    if(id == idCode("TCON"))
       frame->setText(normalisedGenres(frame->fieldList()));
     return encoded(frame);
   }
-  if(frameID == "TXXX")
-    return encoded(new UserTextIdentificationFrame(frameData, header.release()));
-  if(frameID == "COMM")
-    return encoded(new CommentsFrame(frameData, header.release()));
-  if(frameID == "APIC")
-    return encoded(new AttachedPictureFrame(frameData, header.release()));
-  if(frameID == "PIC")
-    return encoded(new AttachedPictureFrameV22(frameData, header.release()));
-  if(frameID == "RVA2")
-    return new RelativeVolumeFrame(frameData, header.release());
-  if(frameID == "UFID")
-    return new UniqueFileIdentifierFrame(frameData, header.release());
-  if(frameID == "GEOB")
-    return encoded(new GeneralEncapsulatedObjectFrame(frameData, header.release()));
-  if(frameID.startsWith("W") && frameID != "WXXX")
+  if(frameID.at(0) == 'W')
     return new UrlLinkFrame(frameData, header.release());
-  if(frameID == "WXXX")
-    return encoded(new UserUrlLinkFrame(frameData, header.release()));
-  if(frameID == "USLT")
-    return encoded(new UnsynchronizedLyricsFrame(frameData, header.release()));
-  if(frameID == "SYLT")
-    return encoded(new SynchronizedLyricsFrame(frameData, header.release()));
-  if(frameID == "ETCO")
-    return new EventTimingCodesFrame(frameData, header.release());
-  if(frameID == "POPM")
-    return new PopularimeterFrame(frameData, header.release());
-  if(frameID == "PRIV")
-    return new PrivateFrame(frameData, header.release());
-  if(frameID == "OWNE")
-    return encoded(new OwnershipFrame(frameData, header.release()));
-  if(frameID == "PCST")
-    return new PodcastFrame(frameData, header.release());
 
   return new UnknownFrame(frameData, header.release());
 }
 
 bool FrameFactory::updateFrame(Frame::Header *header) const
 {
-  const ByteVector id = header->frameID();
+  const unsigned long long id = FrameRules::idCode(header->frameID());
 
   switch(header->version()) {
   case 2:
     if(isListed(v22Dropped, id))
       return false;
-    convert(v22Conversions, header);
+    convert(v22Conversions, id, header);
     return true;
   case 3:
     if(isListed(v23Dropped, id))
       return false;
-    convert(v23Conversions, header);
+    convert(v23Conversions, id, header);
     return true;
   default:
     // An ID that some 2.4 writers misspelled.
-    if(id == "TRDC")
+    if(id == FrameRules::idCode("TRDC"))
       header->setFrameID("TDRC");
     return true;
   }

@@ -14,7 +14,9 @@ bool frameIDAt(const ByteVector &data, unsigned long long offset)
 {
   if(offset + 4 > data.size())
     return false;
-  return FrameRules::isValidFrameID(data.mid(static_cast<unsigned>(offset), 4));
+  const char *id = data.data() + offset;
+  return FrameRules::isFrameIDCharacter(id[0]) && FrameRules::isFrameIDCharacter(id[1]) &&
+         FrameRules::isFrameIDCharacter(id[2]) && FrameRules::isFrameIDCharacter(id[3]);
 }
 
 } // namespace
@@ -74,25 +76,27 @@ void Frame::Header::setData(const ByteVector &data, bool synchSafeInts)
 void Frame::Header::setData(const ByteVector &data, unsigned version)
 {
   d->version = version;
+  const unsigned size = data.size();
+  const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
 
   if(version <= 2) {
-    if(data.size() < 3)
+    if(size < 3)
       return;
     d->frameID = data.mid(0, 3);
-    d->frameSize = data.size() >= 6 ? data.toUInt(3, 3, true) : 0;
+    d->frameSize = size >= 6 ? data.toUInt(3, 3, true) : 0;
     return;
   }
 
-  if(data.size() < 4)
+  if(size < 4)
     return;
   d->frameID = data.mid(0, 4);
-  if(data.size() < 10) {
+  if(size < 10) {
     d->frameSize = 0;
     return;
   }
 
-  const unsigned char flags8 = static_cast<unsigned char>(data[8]);
-  const unsigned char flags9 = static_cast<unsigned char>(data[9]);
+  const unsigned char flags8 = bytes[8];
+  const unsigned char flags9 = bytes[9];
   d->flagBytes[0] = flags8;
   d->flagBytes[1] = flags9;
   d->flagsVersion = version;

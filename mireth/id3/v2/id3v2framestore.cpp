@@ -17,7 +17,34 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
-  byID[frame->frameID()].append(frame);
+  // Room for the frames of a typical tag at once.
+  if(ungrouped.capacity() == 0)
+    ungrouped.reserve(16);
+  ungrouped.emplace_back(frame, frame->frameID());
+}
+
+const FrameList &FrameStore::list(const ByteVector &id) const
+{
+  FrameList &group = byID[id];
+  auto kept = ungrouped.begin();
+  for(auto entry = ungrouped.begin(); entry != ungrouped.end(); ++entry) {
+    if(entry->second == id) {
+      group.append(entry->first);
+      continue;
+    }
+    if(kept != entry)
+      *kept = std::move(*entry);
+    ++kept;
+  }
+  ungrouped.erase(kept, ungrouped.end());
+  return group;
+}
+
+void FrameStore::groupByID() const
+{
+  for(auto &entry : ungrouped)
+    byID[entry.second].append(entry.first);
+  ungrouped.clear();
 }
 
 void FrameStore::remove(Frame *frame, bool del)
@@ -26,6 +53,7 @@ void FrameStore::remove(Frame *frame, bool del)
   if(it == frames.end())
     return;
   frames.erase(it);
+  groupByID();
 
   // The frame is grouped under the ID it had when it was added; a caller may have
   // changed the ID since.
@@ -45,6 +73,7 @@ void FrameStore::remove(Frame *frame, bool del)
 
 void FrameStore::removeAll(const ByteVector &id)
 {
+  groupByID();
   auto group = byID.find(id);
   if(group == byID.end())
     return;

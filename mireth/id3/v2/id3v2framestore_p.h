@@ -6,6 +6,9 @@
 
 #include "mireth/id3/v2/id3v2tag.h"
 
+#include <utility>
+#include <vector>
+
 namespace Mireth {
 namespace ID3v2 {
 
@@ -28,9 +31,13 @@ public:
   FrameStore &operator=(const FrameStore &) = delete;
 
   const FrameList &list() const { return frames; }
-  const FrameListMap &map() const { return byID; }
+  const FrameListMap &map() const
+  {
+    groupByID();
+    return byID;
+  }
   // The frames with that ID; an absent ID gets an empty entry.
-  const FrameList &list(const ByteVector &id) const { return byID[id]; }
+  const FrameList &list(const ByteVector &id) const;
 
   // Appends frame and takes it over.
   void add(Frame *frame);
@@ -59,8 +66,14 @@ public:
   String subFrameText() const;
 
 private:
+  // Files the frames added since the map was last asked for under the IDs they had
+  // when they were added, so that reading a tag's frames and properties builds no map.
+  // A look-up of one ID files only the frames of that ID.
+  void groupByID() const;
+
   FrameList frames;
   mutable FrameListMap byID;
+  mutable std::vector<std::pair<Frame *, ByteVector>> ungrouped;
 };
 
 } // namespace ID3v2

@@ -12,6 +12,7 @@
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
 #include "mireth/id3/v2/id3v2extendedheader.h"
 #include "mireth/id3/v2/id3v2footer.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
@@ -341,7 +342,7 @@ PropertyMap Tag::properties() const
 {
   PropertyMap properties;
   for(const Frame *frame : d->frames.list())
-    properties.merge(frame->asProperties());
+    FrameRules::addProperties(*frame, properties);
   return properties;
 }
 

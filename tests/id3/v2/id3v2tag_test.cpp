@@ -362,6 +362,19 @@ TEST(ID3v2Tag, AddsAndRemovesFrames)
   t.removeFrames("TIT2");
   EXPECT_TRUE(t.isEmpty());
   EXPECT_TRUE(t.frameList("XXXX").isEmpty());
+
+  // Frames are grouped under the ID they had when they were added, whether the groups
+  // are looked at before or after the ID changes.
+  auto *d = newText("TALB", StringList("d"));
+  auto *e = newText("TCOM", StringList("e"));
+  t.addFrame(d);
+  t.addFrame(e);
+  d->header()->setFrameID("TOAL");
+  EXPECT_EQ(d, t.frameList("TALB").front());
+  EXPECT_TRUE(t.frameList("TOAL").isEmpty());
+  e->header()->setFrameID("TEXT");
+  EXPECT_EQ(e, t.frameListMap().value("TCOM").front());
+  EXPECT_FALSE(t.frameListMap().contains("TEXT"));
 }
 
 // ---------------------------------------------------------------------------------

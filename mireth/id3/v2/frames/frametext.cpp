@@ -17,12 +17,17 @@ String decode(const ByteVector &bytes, String::Type encoding)
 
 int unitWidth(String::Type encoding)
 {
-  return static_cast<int>(Frame::textDelimiter(encoding).size());
+  return encoding == String::UTF16 || encoding == String::UTF16BE || encoding == String::UTF16LE
+           ? 2
+           : 1;
 }
 
 int findDelimiter(const ByteVector &data, String::Type encoding, unsigned offset)
 {
-  return data.find(Frame::textDelimiter(encoding), offset, unitWidth(encoding));
+  if(unitWidth(encoding) == 1)
+    return data.find('\0', offset);
+  static const ByteVector wideDelimiter(2, 0);
+  return data.find(wideDelimiter, offset, 2);
 }
 
 ByteVector languageField(const ByteVector &language)
@@ -71,7 +76,7 @@ void LanguageText::parse(const ByteVector &data)
 
   const unsigned end = static_cast<unsigned>(delimiter);
   description = decode(data.mid(4, end - 4), dataEncoding);
-  text = decode(data.mid(end + Frame::textDelimiter(dataEncoding).size()), dataEncoding);
+  text = decode(data.mid(end + static_cast<unsigned>(unitWidth(dataEncoding))), dataEncoding);
 }
 
 ByteVector LanguageText::render(String::Type renderEncoding) const

@@ -2,7 +2,10 @@
 
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
-#include "mireth/toolkit/bytevectorlist.h"
+#include "mireth/id3/v2/frames/textidentificationframe_p.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
+
+#include <algorithm>
 
 namespace Mireth {
 namespace ID3v2 {
@@ -137,59 +140,92 @@ const Map<String, String> &TextIdentificationFrame::involvedPeopleMap()
 
 PropertyMap TextIdentificationFrame::asProperties() const
 {
-  const ByteVector id = frameID();
-  const bool involvedPeople = id == "TIPL";
-  const bool musicianCredits = id == "TMCL";
+  PropertyMap map;
+  TextFrameProperties::add(frameID(), d->fieldList, map);
+  return map;
+}
 
-  if(involvedPeople || musicianCredits) {
-    // Pairs of (role or instrument, names separated by ",").
-    if(d->fieldList.size() % 2 != 0)
-      return unsupported(id);
+namespace TextFrameProperties {
 
-    PropertyMap map;
-    for(auto it = d->fieldList.begin(); it != d->fieldList.end(); std::advance(it, 2)) {
-      const String &name = *it;
-      const String &people = *std::next(it);
-      String key;
-      if(involvedPeople) {
-        key = involvedPeopleKey(name);
-      }
-      else if(!name.isEmpty()) {
-        key = instrumentPrefix + name.upper();
-      }
-      if(key.isEmpty())
-        return unsupported(id);
-      map.insert(key, people.split(","));
-    }
-    return map;
-  }
+namespace {
 
-  const String key = frameIDToKey(id);
-  if(key.isEmpty())
+// The people frames (TIPL, TMCL) as properties: pairs of (role or instrument, names
+// separated by ","). One pair without a key makes the whole frame unsupported.
+PropertyMap peopleProperties(const ByteVector &id, const StringList &fields, bool involvedPeople)
+{
+  if(fields.size() % 2 != 0)
     return unsupported(id);
 
-  StringList values = d->fieldList;
-  if(key == "GENRE") {
+  PropertyMap map;
+  for(auto it = fields.begin(); it != fields.end(); std::advance(it, 2)) {
+    const String &name = *it;
+    const String &people = *std::next(it);
+    String key;
+    if(involvedPeople) {
+      key = involvedPeopleKey(name);
+    }
+    else if(!name.isEmpty()) {
+      key = Frame::instrumentPrefix + name.upper();
+    }
+    if(key.isEmpty())
+      return unsupported(id);
+    map.insert(key, people.split(","));
+  }
+  return map;
+}
+
+} // namespace
+
+void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
+{
+  const unsigned long long code = FrameRules::idCode(id);
+  if(code == FrameRules::idCode("TIPL") || code == FrameRules::idCode("TMCL")) {
+    target.merge(peopleProperties(id, fields, code == FrameRules::idCode("TIPL")));
+    return;
+  }
+
+  const String key = Frame::frameIDToKey(id);
+  if(key.isEmpty()) {
+    target.unsupportedData().append(String(id, String::Latin1));
+    return;
+  }
+
+  // Only TCON has the key GENRE.
+  if(code == FrameRules::idCode("TCON")) {
+    StringList values = fields;
     for(auto &value : values) {
       bool isNumber = false;
       const int number = value.toInt(&isNumber);
       if(isNumber)
         value = ID3v1::genre(number);
     }
+    target.insert(key, values);
   }
   else if(key == "DATE") {
     // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
+    StringList values = fields;
     for(auto &value : values) {
       const int separator = value.find("T");
       if(separator >= 0)
         value[separator] = L' ';
     }
+    target.insert(key, values);
   }
-
-  PropertyMap map;
-  map.insert(key, values);
-  return map;
+  else {
+    target.insert(key, fields);
+  }
 }
+
+void addUserText(const StringList &fields, PropertyMap &target)
+{
+  if(fields.size() < 2)
+    return;
+  StringList values = fields;
+  values.erase(values.begin());
+  target.insert(Frame::txxxToKey(fields.front()), values);
+}
+
+} // namespace TextFrameProperties
 
 TextIdentificationFrame *TextIdentificationFrame::createTIPLFrame(const PropertyMap &properties)
 {
@@ -245,22 +281,28 @@ void TextIdentificationFrame::parseTextFields(const ByteVector &data, bool keepF
     --length;
   length = (length + width - 1) / width * width;
 
-  const ByteVectorList pieces =
-    ByteVectorList::split(data.mid(1, length), textDelimiter(encoding), static_cast<int>(width));
+  // The values, separated by the encoding's delimiter, which is looked for at whole
+  // units from the start of each value (an encoding byte the library does not know
+  // has a one-byte delimiter and two-byte units); an empty value between two
+  // delimiters counts, a delimiter at the end starts no further value.
+  const unsigned delimiterSize = static_cast<unsigned>(FrameText::unitWidth(encoding));
+  const unsigned end = std::min(data.size(), length + 1);
+  const char *bytes = data.data();
 
   d->fieldList.clear();
   unsigned short firstMark = 0;
   bool first = true;
-  for(const ByteVector &piece : pieces) {
+  const auto addValue = [&](unsigned begin, unsigned valueEnd) {
     const bool isFirst = first;
     first = false;
 
-    if(piece.isEmpty()) {
+    if(begin == valueEnd) {
       if(isFirst && keepFirstField)
         d->fieldList.append(String());
-      continue;
+      return;
     }
 
+    const ByteVector piece = data.mid(begin, valueEnd - begin);
     if(encoding != String::UTF16) {
       d->fieldList.append(FrameText::decode(piece, encoding));
     }
@@ -272,7 +314,21 @@ void TextIdentificationFrame::parseTextFields(const ByteVector &data, bool keepF
     else {
       d->fieldList.append(String(piece, followingUTF16Encoding(piece, firstMark)));
     }
+  };
+
+  unsigned valueStart = 1;
+  for(unsigned position = 1; static_cast<unsigned long long>(position) + delimiterSize <= end;) {
+    if(bytes[position] == 0 && (delimiterSize == 1 || bytes[position + 1] == 0)) {
+      addValue(valueStart, position);
+      valueStart = position + delimiterSize;
+      position = valueStart;
+    }
+    else {
+      position += width;
+    }
   }
+  if(valueStart < end)
+    addValue(valueStart, end);
 }
 
 ByteVector TextIdentificationFrame::renderFields() const

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
 
 #include "mireth/id3/v2/frames/framesearch_p.h"
+#include "mireth/id3/v2/frames/textidentificationframe_p.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -81,12 +82,7 @@ StringList UserTextIdentificationFrame::fieldList() const
 PropertyMap UserTextIdentificationFrame::asProperties() const
 {
   PropertyMap map;
-  const String key = txxxToKey(description());
-  StringList values = TextIdentificationFrame::fieldList();
-  if(!values.isEmpty())
-    values.erase(values.begin());
-  for(const String &value : values)
-    map.insert(key, StringList(value));
+  TextFrameProperties::addUserText(TextIdentificationFrame::fieldList(), map);
   return map;
 }
 

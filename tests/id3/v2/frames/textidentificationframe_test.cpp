@@ -76,6 +76,10 @@ TEST(TextIdentificationFrame, ReadsDamagedAndUnusualValueLists)
     { "UTF-8", raw("\x03\xc3\xa9\0z"), values({ "\xc3\xa9", "z" }) },
     // Encoding 4 is UTF-16 little-endian without marks; written back as UTF-8 (below).
     { "UTF-16LE", raw("\x04" "A\0\0\0B\0"), values({ "A", "B" }) },
+    // An encoding byte the library does not know: two-byte units with a one-byte
+    // delimiter, and values it cannot decode.
+    { "unknown encoding, delimiter at a whole unit", raw("\x05" "AB\0C"), values({ "", "" }) },
+    { "unknown encoding, delimiter inside a unit", raw("\x05" "A\0BC"), values({ "" }) },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.name);
