@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace Mireth;
@@ -14,12 +15,6 @@ class MP4::Item::ItemPrivate
 {
 public:
   ItemPrivate() { std::memset(scalar, 0, sizeof(scalar)); }
-  ~ItemPrivate()
-  {
-    delete stringList;
-    delete byteVectorList;
-    delete coverArtList;
-  }
   ItemPrivate(const ItemPrivate &) = delete;
   ItemPrivate &operator=(const ItemPrivate &) = delete;
 
@@ -44,9 +39,9 @@ public:
   bool valid = true;
   AtomDataType atomDataType = TypeUndefined;
   unsigned char scalar[8];
-  StringList *stringList = nullptr;
-  ByteVectorList *byteVectorList = nullptr;
-  CoverArtList *coverArtList = nullptr;
+  std::optional<StringList> stringList;
+  std::optional<ByteVectorList> byteVectorList;
+  std::optional<CoverArtList> coverArtList;
 };
 
 MP4::Item::Item() : d(new ItemPrivate())
@@ -86,17 +81,17 @@ MP4::Item::Item(int first, int second) : d(new ItemPrivate())
 
 MP4::Item::Item(const StringList &value) : d(new ItemPrivate())
 {
-  d->stringList = new StringList(value);
+  d->stringList.emplace(value);
 }
 
 MP4::Item::Item(const ByteVectorList &value) : d(new ItemPrivate())
 {
-  d->byteVectorList = new ByteVectorList(value);
+  d->byteVectorList.emplace(value);
 }
 
 MP4::Item::Item(const CoverArtList &value) : d(new ItemPrivate())
 {
-  d->coverArtList = new CoverArtList(value);
+  d->coverArtList.emplace(value);
 }
 
 MP4::Item::Item(const Item &other) : d(other.d)
