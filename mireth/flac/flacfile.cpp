@@ -46,6 +46,10 @@ const unsigned long long MaxChainSize = 0x7FFFFFFF;
 // once; more than this is left in place and the two are written one after the other.
 const long MaxCarriedGap = 64 * 1024;
 
+// The metadata chain is read from a block of this size at its start; blocks that
+// reach beyond it are read on their own.
+const unsigned ScanBlockSize = 16384;
+
 ByteVector blockHeader(int code, unsigned length, bool last)
 {
   ByteVector header = ByteVector::fromUInt(length & MaxBlockLength, true);
@@ -408,12 +412,28 @@ void File::scan()
   if(d->scanned)
     return;
 
+  // The marker and the blocks behind it mostly lie in the first bytes: they are taken
+  // from one block read there, and only what lies beyond it is read on its own.
   const long markerSearchStart = d->ID3v2Location >= 0 ? d->ID3v2Location + d->ID3v2OriginalSize : 0;
-  const long marker = find("fLaC", markerSearchStart);
+  seek(markerSearchStart);
+  const ByteVector start = readBlock(ScanBlockSize);
+  const int markerIndex = start.find(ByteVector("fLaC", 4));
+  const long marker = markerIndex >= 0 ? markerSearchStart + markerIndex : find("fLaC", markerSearchStart);
   if(marker < 0) {
     setValid(false);
     return;
   }
+
+  // Bytes [offset, offset + length) of the file: a view of the first block when it
+  // holds them, else read.
+  const auto bytesAt = [this, &start, markerSearchStart](long offset, unsigned length) {
+    const unsigned long long end = static_cast<unsigned long long>(offset) + length;
+    if(offset >= markerSearchStart &&
+       end <= static_cast<unsigned long long>(markerSearchStart) + start.size())
+      return start.mid(static_cast<unsigned>(offset - markerSearchStart), length);
+    seek(offset);
+    return readBlock(length);
+  };
 
   const long fileLength = length();
   d->flacStart = marker + 4;
@@ -423,8 +443,7 @@ void File::scan()
       setValid(false);
       return;
     }
-    seek(next);
-    const ByteVector header = readBlock(BlockHeaderSize);
+    const ByteVector header = bytesAt(next, BlockHeaderSize);
     if(header.size() < BlockHeaderSize) {
       setValid(false);
       return;
@@ -445,7 +464,7 @@ void File::scan()
 
     // PADDING is dropped, so its body is not read.
     if(type != Padding) {
-      const ByteVector body = readBlock(blockLength);
+      const ByteVector body = blockLength > 0 ? bytesAt(bodyStart, blockLength) : ByteVector();
       if(body.size() != blockLength) {
         setValid(false);
         return;

@@ -45,7 +45,8 @@ PropertyMap setCommentProperties(XiphComment *comment, const PropertyMap &proper
 bool isSupported(IOStream *stream, const ByteVector &magic)
 {
   const ByteVector header = Utils::readHeader(stream, Mireth::File::bufferSize(), false);
-  return header.find("OggS") >= 0 && header.find(magic) >= 0;
+  static const ByteVector capturePattern("OggS", 4);
+  return header.find(capturePattern) >= 0 && header.find(magic) >= 0;
 }
 
 StreamMeasures measureStream(File *file, long long sampleRate, long long preSkip,

@@ -5,6 +5,7 @@
 #include "mireth/ogg/oggpageheader_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -24,6 +25,55 @@ const unsigned MaxPagesPerPacket = 1U << 16;
 // Data moved behind a rewritten packet is read and written in blocks of at least this
 // size.
 const unsigned long MoveBlockSize = 1024UL * 1024;
+
+// Pages are read in blocks of at least this size: the header pages at the start of a
+// stream, and the pages around the end where the last one is searched for, then come
+// from one read each.
+const unsigned ReadBlockSize = 16384;
+
+bool isCapturePattern(const char *p)
+{
+  return p[0] == 'O' && p[1] == 'g' && p[2] == 'g' && p[3] == 'S';
+}
+
+// Offset of the first "OggS" in data; -1 if there is none.
+long firstCapturePattern(const ByteVector &data)
+{
+  const char *bytes = data.data();
+  const std::size_t size = data.size();
+  for(std::size_t i = 0; i + 4 <= size;) {
+    const void *found = std::memchr(bytes + i, 'O', size - 3 - i);
+    if(!found)
+      return -1;
+    i = static_cast<std::size_t>(static_cast<const char *>(found) - bytes);
+    if(isCapturePattern(bytes + i))
+      return static_cast<long>(i);
+    ++i;
+  }
+  return -1;
+}
+
+// Offset of the last "OggS" in data that begins at or before `last`; -1 if there is
+// none.
+long lastCapturePattern(const ByteVector &data, long last)
+{
+  const char *bytes = data.data();
+  long end = std::min(last, static_cast<long>(data.size()) - 4) + 1;  // candidates below
+  while(end > 0) {
+#if defined(__GLIBC__)
+    const void *found = memrchr(bytes, 'O', static_cast<std::size_t>(end));
+    if(!found)
+      return -1;
+    const long i = static_cast<const char *>(found) - bytes;
+#else
+    const long i = end - 1;
+#endif
+    if(isCapturePattern(bytes + i))
+      return i;
+    end = i;
+  }
+  return -1;
+}
 
 // Index of the first packet that is not complete at the end of the page.
 long long nextPacketIndex(const Page *page)
@@ -227,6 +277,21 @@ public:
   unsigned openPacketPages = 0;
   // Length of the file while pages are read; -1 until needed.
   long fileLength = -1;
+  // Offset of the first "OggS" of the file once searched for (-1: there is none).
+  long firstPageOffset = -1;
+  bool firstPageOffsetSearched = false;
+
+  // The two blocks of the file read last for pages (the start of a stream and its
+  // end are each read once), and the one that was used last.
+  struct Block
+  {
+    ByteVector bytes;
+    long offset = -1;
+    // The block was read shorter than asked for, or up to the end of the file.
+    bool atEnd = false;
+  };
+  Block blocks[2];
+  unsigned lastBlockUsed = 0;
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -245,7 +310,25 @@ public:
       serialNumberKnown = true;
     }
   }
+
+  void dropBlocks()
+  {
+    for(Block &block : blocks)
+      block = Block();
+  }
 };
+
+long File::firstPageOffset()
+{
+  if(!d->firstPageOffsetSearched) {
+    d->firstPageOffsetSearched = true;
+    // Mostly the file begins with the page: look in the first block before searching
+    // the file.
+    const long index = firstCapturePattern(readAt(0, ReadBlockSize));
+    d->firstPageOffset = index >= 0 ? index : find("OggS");
+  }
+  return d->firstPageOffset;
+}
 
 File::File(const char *file) :
   Mireth::File(file),
@@ -286,11 +369,10 @@ ByteVector File::packet(unsigned int i)
     return ByteVector();
 
   const Page *page = d->pages[pageIndex].get();
-  const ByteVectorList packets = page->packets();
   const unsigned position = i - static_cast<unsigned>(page->firstPacketIndex());
-  if(position >= packets.size())
+  if(position >= page->packetCount())
     return ByteVector();
-  ByteVector result = packets[position];
+  ByteVector result = page->packetAt(position);
 
   // A packet that is unfinished at the end of a page goes on as the first packet of the
   // next page.
@@ -298,10 +380,9 @@ ByteVector File::packet(unsigned int i)
     if(++pageIndex == d->pages.size())
       return ByteVector();
     page = d->pages[pageIndex].get();
-    const ByteVectorList next = page->packets();
-    if(next.isEmpty())
+    if(page->packetCount() == 0)
       return ByteVector();
-    result.append(next.front());
+    result.append(page->packetAt(0));
   }
   return result;
 }
@@ -316,12 +397,18 @@ const PageHeader *File::firstPageHeader()
 {
   if(!d->firstPageHeaderSearched) {
     d->firstPageHeaderSearched = true;
-    const long offset = find("OggS");
-    if(offset >= 0) {
-      d->firstPageHeader.reset(new PageHeader(this, offset));
-      if(d->firstPageHeader->isValid())
-        d->learnSerialNumber(*d->firstPageHeader);
+    if(!d->pages.empty()) {
+      // The first page read is the one at the first "OggS": its header is at hand.
+      d->firstPageHeader.reset(new PageHeader());
+      d->firstPageHeader->copyFrom(*d->pages.front()->header());
     }
+    else {
+      const long offset = firstPageOffset();
+      if(offset >= 0)
+        d->firstPageHeader.reset(new PageHeader(this, offset));
+    }
+    if(d->firstPageHeader && d->firstPageHeader->isValid())
+      d->learnSerialNumber(*d->firstPageHeader);
   }
   return d->firstPageHeader && d->firstPageHeader->isValid() ? d->firstPageHeader.get() : nullptr;
 }
@@ -335,16 +422,35 @@ const PageHeader *File::lastPageHeader()
   if(!firstPageHeader())
     return nullptr;
   const unsigned serialNumber = d->serialNumber;
+  if(d->fileLength < 0)
+    d->fileLength = length();
+  const long fileLength = d->fileLength;
 
   // The last "OggS" is not always the stream's last page: it may belong to another
-  // stream, lie inside packet data, or the search may miss a pattern that straddles
-  // two of its blocks. So search backwards for a valid header of this stream, then
-  // follow the pages from there to the last one that is still this stream's.
-  long offset = rfind("OggS");
-  while(offset >= 0) {
-    std::unique_ptr<PageHeader> header(new PageHeader(this, offset));
-    if(header->isValid() && header->streamSerialNumber() == serialNumber) {
-      const long fileLength = length();
+  // stream or lie inside packet data. So search backwards for a valid header of this
+  // stream, then follow the pages from there to the last one that is still this
+  // stream's. The file is searched from its end in blocks that overlap by three bytes,
+  // so that no capture pattern is missed.
+  long blockEnd = fileLength;
+  while(blockEnd > 0) {
+    const long blockStart = blockEnd > static_cast<long>(ReadBlockSize) ? blockEnd - ReadBlockSize : 0;
+    const ByteVector block = readAt(blockStart, static_cast<unsigned>(blockEnd - blockStart));
+    if(block.isEmpty())
+      break;
+    for(long index = lastCapturePattern(block, static_cast<long>(block.size()));
+        index >= 0; index = lastCapturePattern(block, index - 1)) {
+      const long offset = blockStart + index;
+      // A header that lies whole in the block is checked there; only one that runs
+      // past its end is read.
+      PageBytes::RawHeader raw;
+      const PageBytes::ParseResult parsed = PageBytes::parseHeader(block, static_cast<unsigned>(index), raw);
+      if(parsed == PageBytes::NotAHeader ||
+         (parsed == PageBytes::Complete && raw.serialNumber != serialNumber))
+        continue;
+      std::unique_ptr<PageHeader> header(new PageHeader(this, offset));
+      if(!header->isValid() || header->streamSerialNumber() != serialNumber)
+        continue;
+
       long next = offset + header->size() + header->dataSize();
       while(next < fileLength && !header->lastPageOfStream()) {
         std::unique_ptr<PageHeader> following(new PageHeader(this, next));
@@ -355,13 +461,13 @@ const PageHeader *File::lastPageHeader()
           header = std::move(following);
       }
       d->lastPageHeader = std::move(header);
-      break;
+      return d->lastPageHeader.get();
     }
-    if(offset == 0)
+    if(blockStart == 0)
       break;
-    offset = rfind("OggS", offset - 1);
+    blockEnd = blockStart + 3;
   }
-  return d->lastPageHeader.get();
+  return nullptr;
 }
 
 bool File::save()
@@ -370,6 +476,7 @@ bool File::save()
     return false;
 
   clearError();
+  d->dropBlocks();
   bool written = true;
   for(const auto &entry : d->dirtyPackets) {
     if(!writePacket(entry.first, entry.second))
@@ -390,7 +497,7 @@ bool File::readPages(unsigned int i)
 
     long offset = d->nextPageOffset;
     if(offset < 0) {
-      offset = find("OggS");
+      offset = firstPageOffset();
       if(offset < 0) {
         d->pagesEnded = true;
         return false;
@@ -415,12 +522,11 @@ bool File::readPages(unsigned int i)
       continue;
 
     // Bound the packet that is being assembled across pages.
-    const List<int> sizes = header->packetSizes();
+    const int *sizes = header->packetSizeData();
     unsigned long long packetSize = header->firstPacketContinued() ? d->openPacketSize : 0;
-    int position = 0;
-    const int count = static_cast<int>(sizes.size());
-    for(auto it = sizes.begin(); it != sizes.end(); ++it, ++position) {
-      packetSize = (position == 0 ? packetSize : 0) + static_cast<unsigned>(*it);
+    const int count = static_cast<int>(header->packetSizeCount());
+    for(int position = 0; position < count; ++position) {
+      packetSize = (position == 0 ? packetSize : 0) + static_cast<unsigned>(sizes[position]);
       if(packetSize > MaxPacketSize) {
         d->pagesEnded = true;
         return false;
@@ -581,8 +687,41 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   return true;
 }
 
+ByteVector File::readAt(long offset, unsigned length)
+{
+  if(offset < 0)
+    return ByteVector();
+  for(unsigned i = 0; i < 2; ++i) {
+    const FilePrivate::Block &block = d->blocks[i];
+    if(block.offset < 0 || offset < block.offset)
+      continue;
+    // A block that reached the end of the file also answers for what lies behind it.
+    const unsigned long long end = static_cast<unsigned long long>(offset) + length;
+    const unsigned long long blockEnd = static_cast<unsigned long long>(block.offset) + block.bytes.size();
+    if(end <= blockEnd || (block.atEnd && static_cast<unsigned long long>(offset) <= blockEnd)) {
+      d->lastBlockUsed = i;
+      return block.bytes.mid(static_cast<unsigned>(offset - block.offset), length);
+    }
+  }
+
+  // The block used less recently makes room.
+  const unsigned index = 1 - d->lastBlockUsed;
+  FilePrivate::Block &block = d->blocks[index];
+  const unsigned wanted = std::max(length, ReadBlockSize);
+  seek(offset);
+  block.bytes = readBlock(wanted);
+  block.offset = offset;
+  block.atEnd = block.bytes.size() < wanted ||
+                (d->fileLength >= 0 && offset + static_cast<long>(block.bytes.size()) >= d->fileLength);
+  d->lastBlockUsed = index;
+  return block.bytes.mid(0, length);
+}
+
 void File::resetPages()
 {
+  d->dropBlocks();
+  d->firstPageOffsetSearched = false;
+  d->firstPageOffset = -1;
   d->pages.clear();
   d->nextPageOffset = -1;
   d->pagesEnded = false;

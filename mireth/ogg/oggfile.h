@@ -57,6 +57,16 @@ protected:
   explicit File(IOStream *stream);
 
 private:
+  // Pages and page headers read their bytes through readAt().
+  friend class Page;
+  friend class PageHeader;
+
+  // Up to length bytes at offset (fewer at the end of the file), taken from the block
+  // read last when it holds them, else read with the block that follows them.
+  ByteVector readAt(long offset, unsigned length);
+  // Offset of the first "OggS" of the file; -1 if there is none.
+  long firstPageOffset();
+
   bool readPages(unsigned int i);
   bool writePacket(unsigned int i, const ByteVector &packet);
   bool replaceRange(const ByteVector &data, long start, long replace, long long sequenceShift);

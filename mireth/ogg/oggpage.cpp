@@ -4,6 +4,8 @@
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <memory>
+
 namespace Mireth {
 namespace Ogg {
 
@@ -27,17 +29,17 @@ public:
   long fileOffset;
   PageHeader header;
   int firstPacketIndex = -1;
-  ByteVectorList packets;
+  // The packets of a page built in memory (a page read from a file has none).
+  std::unique_ptr<ByteVectorList> packets;
 
   // The page's data bytes: the packets held in memory, or those in the file.
   ByteVector data() const
   {
     if(!file)
-      return packets.toByteVector(ByteVector());
+      return packets ? packets->toByteVector(ByteVector()) : ByteVector();
     if(!header.isValid() || header.dataSize() <= 0)
       return ByteVector();
-    file->seek(fileOffset + header.size());
-    return file->readBlock(static_cast<unsigned long>(header.dataSize()));
+    return file->readAt(fileOffset + header.size(), static_cast<unsigned>(header.dataSize()));
   }
 };
 
@@ -62,7 +64,7 @@ Page::Page(const ByteVectorList &packets, unsigned streamSerialNumber, int pageN
   for(auto it = packets.begin(); it != packets.end(); ++it)
     sizes.append(static_cast<int>(it->size()));
   h.setPacketSizes(sizes);
-  d->packets = packets;
+  d->packets.reset(new ByteVectorList(packets));
 
   // No packet ends on a page that holds only the middle or start of one: its granule
   // position is -1 by the Ogg rules.
@@ -145,13 +147,13 @@ Page::ContainsPacketFlags Page::containsPacket(int index) const
 
 unsigned Page::packetCount() const
 {
-  return d->header.packetSizes().size();
+  return d->header.packetSizeCount();
 }
 
 ByteVectorList Page::packets() const
 {
   if(!d->file)
-    return d->packets;
+    return d->packets ? *d->packets : ByteVectorList();
 
   ByteVectorList list;
   if(!d->header.isValid())
@@ -160,13 +162,28 @@ ByteVectorList Page::packets() const
   // One read for the whole page, cut into packets without copying.
   const ByteVector data = d->data();
   unsigned offset = 0;
-  const List<int> sizes = d->header.packetSizes();
-  for(auto it = sizes.begin(); it != sizes.end(); ++it) {
-    const unsigned size = static_cast<unsigned>(*it);
+  const int *sizes = d->header.packetSizeData();
+  const unsigned count = d->header.packetSizeCount();
+  for(unsigned i = 0; i < count; ++i) {
+    const unsigned size = static_cast<unsigned>(sizes[i]);
     list.append(data.mid(offset, size));
     offset += size;
   }
   return list;
+}
+
+ByteVector Page::packetAt(unsigned position) const
+{
+  if(!d->file)
+    return d->packets && position < d->packets->size() ? (*d->packets)[position] : ByteVector();
+  if(!d->header.isValid() || position >= d->header.packetSizeCount())
+    return ByteVector();
+
+  const int *sizes = d->header.packetSizeData();
+  unsigned offset = 0;
+  for(unsigned i = 0; i < position; ++i)
+    offset += static_cast<unsigned>(sizes[i]);
+  return d->data().mid(offset, static_cast<unsigned>(sizes[position]));
 }
 
 int Page::size() const

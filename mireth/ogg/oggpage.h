@@ -95,6 +95,12 @@ public:
                                bool containsLastPacket = false);
 
 private:
+  friend class File;
+
+  // The packet at position on this page (its part on the page); empty for a position
+  // past the last one. Cuts it from the page's data without listing the others.
+  ByteVector packetAt(unsigned position) const;
+
   class PagePrivate;
   PagePrivate *d;
 };

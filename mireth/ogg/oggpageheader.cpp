@@ -3,7 +3,9 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader_p.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace Mireth {
 namespace Ogg {
@@ -148,7 +150,8 @@ class PageHeader::PageHeaderPrivate
 {
 public:
   bool isValid = false;
-  List<int> packetSizes;
+  // Held as a vector: a header read from a file gets its sizes with one allocation.
+  std::vector<int> packetSizes;
   bool firstPacketContinued = false;
   bool lastPacketCompleted = false;
   bool firstPageOfStream = false;
@@ -156,6 +159,21 @@ public:
   long long absoluteGranularPosition = 0;
   unsigned streamSerialNumber = 0;
   int pageSequenceNumber = -1;
+  // Lacing values that the packet sizes take when every packet is completed, and the
+  // sum of the sizes: kept with the sizes.
+  long long lacingValueCount = 0;
+  long long dataBytes = 0;
+
+  void measure()
+  {
+    lacingValueCount = 0;
+    dataBytes = 0;
+    for(const int size : packetSizes) {
+      // Each packet takes size / 255 + 1 lacing values.
+      lacingValueCount += (size < 0 ? 0 : size / 255) + 1;
+      dataBytes += size < 0 ? 0 : size;
+    }
+  }
 };
 
 PageHeader::PageHeader(File *file, long pageOffset) :
@@ -177,12 +195,35 @@ bool PageHeader::isValid() const
 
 List<int> PageHeader::packetSizes() const
 {
-  return d->packetSizes;
+  List<int> sizes;
+  for(const int size : d->packetSizes)
+    sizes.append(size);
+  return sizes;
 }
 
 void PageHeader::setPacketSizes(const List<int> &sizes)
 {
-  d->packetSizes = sizes;
+  std::vector<int> copy;
+  copy.reserve(sizes.size());
+  for(auto it = sizes.begin(); it != sizes.end(); ++it)
+    copy.push_back(*it);
+  d->packetSizes.swap(copy);
+  d->measure();
+}
+
+const int *PageHeader::packetSizeData() const
+{
+  return d->packetSizes.data();
+}
+
+unsigned PageHeader::packetSizeCount() const
+{
+  return static_cast<unsigned>(d->packetSizes.size());
+}
+
+void PageHeader::copyFrom(const PageHeader &other)
+{
+  *d = *other.d;
 }
 
 bool PageHeader::firstPacketContinued() const
@@ -257,23 +298,16 @@ void PageHeader::setStreamSerialNumber(unsigned serialNumber)
 
 int PageHeader::size() const
 {
-  if(d->packetSizes.isEmpty())
+  if(d->packetSizes.empty())
     return 0;
-  // Each packet takes size / 255 + 1 lacing values; an unfinished last one one less.
-  long long count = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
-    count += (*it < 0 ? 0 : *it / 255) + 1;
-  if(!d->lastPacketCompleted)
-    --count;
+  // An unfinished last packet takes one lacing value less.
+  const long long count = d->lacingValueCount - (d->lastPacketCompleted ? 0 : 1);
   return static_cast<int>(PageBytes::FixedHeaderSize + count);
 }
 
 int PageHeader::dataSize() const
 {
-  long long size = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it)
-    size += *it < 0 ? 0 : *it;
-  return static_cast<int>(size);
+  return static_cast<int>(d->dataBytes);
 }
 
 ByteVector PageHeader::render() const
@@ -303,16 +337,11 @@ ByteVector PageHeader::render() const
 
 void PageHeader::read(File *file, long pageOffset)
 {
-  file->seek(pageOffset);
-  ByteVector data = file->readBlock(PageBytes::FixedHeaderSize);
-  if(data.size() < PageBytes::FixedHeaderSize)
-    return;
-
+  // As many bytes as the longest header has: the fixed part and the segment table it
+  // announces are then parsed from one read (at the end of the file fewer come, and a
+  // header cut short stays invalid).
+  const ByteVector data = file->readAt(pageOffset, PageBytes::FixedHeaderSize + 255);
   PageBytes::RawHeader raw;
-  if(PageBytes::parseHeader(data, 0, raw) != PageBytes::NeedMore)
-    return;
-  // The fixed part is there; the segment table follows it.
-  data.append(file->readBlock(raw.segmentCount));
   if(PageBytes::parseHeader(data, 0, raw) != PageBytes::Complete)
     return;
 
@@ -325,23 +354,30 @@ void PageHeader::read(File *file, long pageOffset)
 
   // Packet sizes: a lacing value below 255 ends a packet; a table that ends with 255
   // leaves the last packet unfinished.
+  const unsigned char *lacing =
+    reinterpret_cast<const unsigned char *>(data.data()) + PageBytes::FixedHeaderSize;
+  unsigned count = 0;
+  for(unsigned i = 0; i < raw.segmentCount; ++i)
+    count += lacing[i] < 255 ? 1 : 0;
+  const bool unfinished = lacing[raw.segmentCount - 1] == 255;
+  d->packetSizes.reserve(count + (unfinished ? 1 : 0));
   int packetSize = 0;
-  const char *lacing = static_cast<const ByteVector &>(data).data() + PageBytes::FixedHeaderSize;
   for(unsigned i = 0; i < raw.segmentCount; ++i) {
-    const int value = static_cast<unsigned char>(lacing[i]);
+    const int value = lacing[i];
     packetSize += value;
     if(value < 255) {
-      d->packetSizes.append(packetSize);
+      d->packetSizes.push_back(packetSize);
       packetSize = 0;
     }
   }
   if(packetSize > 0) {
-    d->packetSizes.append(packetSize);
+    d->packetSizes.push_back(packetSize);
     d->lastPacketCompleted = false;
   }
   else {
     d->lastPacketCompleted = true;
   }
+  d->measure();
   d->isValid = true;
 }
 
@@ -349,9 +385,8 @@ ByteVector PageHeader::lacingValues() const
 {
   ByteVector data;
   const int count = static_cast<int>(d->packetSizes.size());
-  int index = 0;
-  for(auto it = d->packetSizes.begin(); it != d->packetSizes.end(); ++it, ++index) {
-    const int size = *it < 0 ? 0 : *it;
+  for(int index = 0; index < count; ++index) {
+    const int size = std::max(d->packetSizes[static_cast<std::size_t>(index)], 0);
     // s / 255 values of 255 and the remainder; an unfinished last packet has no final
     // value. A packet of 0 bytes is one value 0.
     data.resize(data.size() + static_cast<unsigned>(size / 255), static_cast<char>(0xFF));

@@ -81,8 +81,17 @@ public:
   ByteVector render() const;
 
 private:
+  // Ogg::File and Page read the packet sizes without making a list of them, and
+  // Ogg::File copies the header of a page it has read.
+  friend class File;
+  friend class Page;
+
   void read(File *file, long pageOffset);
   ByteVector lacingValues() const;
+  // The packet sizes in order; packetSizeCount() of them.
+  const int *packetSizeData() const;
+  unsigned packetSizeCount() const;
+  void copyFrom(const PageHeader &other);
 
   class PageHeaderPrivate;
   PageHeaderPrivate *d;

@@ -2,7 +2,9 @@
 
 #include "mireth/flac/flacpicture.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Mireth {
@@ -13,12 +15,101 @@ namespace {
 const char *const PictureKey = "METADATA_BLOCK_PICTURE";
 const char *const CoverArtKey = "COVERART";
 
+// Field names that most comments use, in ascending byte order. A field with one of
+// them shares one String for its key instead of making its own.
+const char *const CommonKeys[] = {
+  "ACOUSTID_ID", "ALBUM", "ALBUMARTIST", "ALBUMARTISTSORT", "ALBUMSORT", "ARTIST",
+  "ARTISTS", "ARTISTSORT", "ASIN", "BARCODE", "BPM", "CATALOGNUMBER", "COMMENT",
+  "COMPILATION", "COMPOSER", "COMPOSERSORT", "CONDUCTOR", "CONTACT", "COPYRIGHT", "DATE",
+  "DESCRIPTION", "DISCNUMBER", "DISCSUBTITLE", "DISCTOTAL", "ENCODEDBY", "ENCODER",
+  "ENCODING", "GENRE", "GROUPING", "ISRC", "LABEL", "LANGUAGE", "LICENSE", "LOCATION",
+  "LYRICIST", "LYRICS", "MEDIA", "MOOD", "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_ALBUMID",
+  "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_RELEASETRACKID",
+  "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_WORKID", "ORGANIZATION", "ORIGINALDATE",
+  "ORIGINALYEAR", "PERFORMER", "PUBLISHER", "RELEASECOUNTRY", "RELEASESTATUS",
+  "RELEASETYPE", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK", "REPLAYGAIN_TRACK_GAIN",
+  "REPLAYGAIN_TRACK_PEAK", "SCRIPT", "SUBTITLE", "TITLE", "TITLESORT", "TOTALDISCS",
+  "TOTALTRACKS", "TRACKNUMBER", "TRACKTOTAL", "VERSION", "WORK", "YEAR"
+};
+const std::size_t CommonKeyCount = sizeof(CommonKeys) / sizeof(CommonKeys[0]);
+
+// Compares the upper-case key bytes with a name, as strcmp does.
+int compareKey(const char *key, unsigned length, const char *name)
+{
+  for(unsigned i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if(c == 0)
+      return 1;
+    const unsigned char k = static_cast<unsigned char>(key[i]);
+    if(k != c)
+      return k < c ? -1 : 1;
+  }
+  return name[length] == 0 ? 0 : -1;
+}
+
+// The upper-case form of a valid key (ASCII), made in one pass over its bytes.
+String keyString(const char *key, unsigned length, bool hasLowerCase)
+{
+  const unsigned MaxInlineLength = 63;
+  if(length > MaxInlineLength) {
+    const String text(std::string(key, length), String::Latin1);
+    return hasLowerCase ? text.upper() : text;
+  }
+  char upperKey[MaxInlineLength];
+  for(unsigned i = 0; i < length; ++i) {
+    const char c = key[i];
+    upperKey[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+  }
+
+  // Made once, and shared (a String's use count is atomic) by every comment.
+  static const std::vector<String> commonKeys(CommonKeys, CommonKeys + CommonKeyCount);
+  std::size_t low = 0;
+  std::size_t high = CommonKeyCount;
+  while(low < high) {
+    const std::size_t middle = (low + high) / 2;
+    const int order = compareKey(upperKey, length, CommonKeys[middle]);
+    if(order == 0)
+      return commonKeys[middle];
+    if(order < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+
+  wchar_t units[MaxInlineLength + 1];
+  for(unsigned i = 0; i < length; ++i)
+    units[i] = static_cast<wchar_t>(upperKey[i]);
+  units[length] = 0;
+  return String(units);
+}
+
+// Whether the key bytes equal the upper-case key name, in any letter case.
+bool keyMatches(const char *key, unsigned length, const char *name)
+{
+  for(unsigned i = 0; i < length; ++i, ++name) {
+    char c = key[i];
+    if(c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - ('a' - 'A'));
+    if(*name != c)
+      return false;
+  }
+  return *name == '\0';
+}
+
 } // namespace
 
 class XiphComment::XiphCommentPrivate
 {
 public:
-  FieldListMap fields;
+  XiphCommentPrivate() = default;
+  XiphCommentPrivate(const XiphCommentPrivate &) = delete;
+  XiphCommentPrivate &operator=(const XiphCommentPrivate &) = delete;
+
+  // The fields, held in a property map so that properties() can return a copy that
+  // shares them. It is only used through its base: the keys are upper-case already, and
+  // lookups must not normalise them again.
+  PropertyMap fieldMap;
+  FieldListMap &fields = fieldMap;
   String vendorID;
   // The key that comment() and setComment() use; empty until decided.
   String commentField;
@@ -43,16 +134,18 @@ XiphComment::~XiphComment()
 
 String XiphComment::joinedValues(const String &key) const
 {
-  const auto it = d->fields.find(key);
-  if(it == d->fields.end() || it->second.isEmpty())
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key);
+  if(it == fields.end() || it->second.isEmpty())
     return String();
   return it->second.toString(" ");
 }
 
 String XiphComment::firstValue(const String &key) const
 {
-  const auto it = d->fields.find(key);
-  if(it == d->fields.end() || it->second.isEmpty())
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key);
+  if(it == fields.end() || it->second.isEmpty())
     return String();
   return it->second.front();
 }
@@ -155,7 +248,8 @@ void XiphComment::setTrack(unsigned track)
 
 bool XiphComment::isEmpty() const
 {
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     if(!it->second.isEmpty())
       return false;
   }
@@ -165,7 +259,8 @@ bool XiphComment::isEmpty() const
 unsigned int XiphComment::fieldCount() const
 {
   unsigned int count = 0;
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it)
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it)
     count += it->second.size();
   return count + static_cast<unsigned int>(d->pictures.size());
 }
@@ -222,8 +317,9 @@ void XiphComment::removeAllFields()
 
 bool XiphComment::contains(const String &key) const
 {
-  const auto it = d->fields.find(key.upper());
-  return it != d->fields.end() && !it->second.isEmpty();
+  const FieldListMap &fields = d->fields;
+  const auto it = fields.find(key.upper());
+  return it != fields.end() && !it->second.isEmpty();
 }
 
 bool XiphComment::checkKey(const String &key)
@@ -240,14 +336,21 @@ bool XiphComment::checkKey(const String &key)
 
 PropertyMap XiphComment::properties() const
 {
-  return PropertyMap(d->fields);
+  // The keys are upper-case, so the map needs no normalising and its copy shares the
+  // fields. Only an empty key (which removeFields(key, value) can leave) would go to the
+  // unsupported data instead.
+  const FieldListMap &fields = d->fields;
+  if(!fields.isEmpty() && fields.begin()->first.isEmpty())
+    return PropertyMap(fields);
+  return d->fieldMap;
 }
 
 PropertyMap XiphComment::setProperties(const PropertyMap &properties)
 {
   // Keys that the map no longer has go.
   StringList removed;
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     if(!properties.contains(it->first))
       removed.append(it->first);
   }
@@ -260,8 +363,8 @@ PropertyMap XiphComment::setProperties(const PropertyMap &properties)
       invalid.insert(it->first, it->second);
       continue;
     }
-    const auto current = d->fields.find(it->first);
-    if(current != d->fields.end() && current->second == it->second)
+    const auto current = fields.find(it->first);
+    if(current != fields.end() && current->second == it->second)
       continue;
     const StringList &values = it->second;
     if(values.isEmpty()) {
@@ -321,7 +424,8 @@ ByteVector XiphComment::render(bool addFramingBit) const
   data.append(vendor);
   data.append(ByteVector::fromUInt(fieldCount(), false));
 
-  for(auto it = d->fields.begin(); it != d->fields.end(); ++it) {
+  const FieldListMap &fields = d->fields;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
     const StringList &values = it->second;
     for(auto value = values.begin(); value != values.end(); ++value) {
       ByteVector field = it->first.data(String::UTF8);
@@ -372,6 +476,8 @@ void XiphComment::parse(const ByteVector &data)
   if(count == 0 || count > (size - pos) / 4)
     return;
 
+  const char *const bytes = data.data();
+  FieldListMap &fields = d->fields;
   for(unsigned i = 0; i < count; ++i) {
     if(size - pos < 4)
       break;
@@ -379,22 +485,41 @@ void XiphComment::parse(const ByteVector &data)
     pos += 4;
     if(length > size - pos)
       break;
-    const ByteVector text = data.mid(static_cast<unsigned>(pos), length);
+    const unsigned textOffset = static_cast<unsigned>(pos);
+    const char *const text = bytes + textOffset;
     pos += length;
 
-    const int separator = text.find('=');
-    if(separator <= 0)
+    const void *equals = std::memchr(text, '=', length);
+    if(!equals || equals == text)
       continue;
-    const String key = String(text.mid(0, static_cast<unsigned>(separator)), String::UTF8).upper();
-    if(!checkKey(key))
-      continue;
-    const ByteVector value = text.mid(static_cast<unsigned>(separator) + 1);
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(equals) - text);
 
-    if(key == PictureKey || key == CoverArtKey) {
-      const ByteVector decoded = ByteVector::fromBase64(value);
+    // A valid key is ASCII from 0x20 to 0x7D (the "=" ends it), so it is checked and
+    // upper-cased on its bytes: any other byte, decoded from UTF-8, would give a
+    // character outside that range or no text at all.
+    bool hasLowerCase = false;
+    bool validKey = true;
+    for(unsigned k = 0; k < keyLength; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
+      if(c < 0x20 || c > 0x7D) {
+        validKey = false;
+        break;
+      }
+      if(c >= 'a' && c <= 'z')
+        hasLowerCase = true;
+    }
+    if(!validKey)
+      continue;
+
+    const unsigned valueOffset = textOffset + keyLength + 1;
+    const unsigned valueLength = length - keyLength - 1;
+
+    const bool isPicture = keyMatches(text, keyLength, PictureKey);
+    if(isPicture || keyMatches(text, keyLength, CoverArtKey)) {
+      const ByteVector decoded = ByteVector::fromBase64(data.mid(valueOffset, valueLength));
       if(decoded.isEmpty())
         continue;
-      if(key == PictureKey) {
+      if(isPicture) {
         std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
         if(picture->parse(decoded))
           d->pictures.push_back(std::move(picture));
@@ -408,7 +533,12 @@ void XiphComment::parse(const ByteVector &data)
       }
       continue;
     }
-    addField(key, String(value, String::UTF8), false);
+
+    // Like addField(key, value, false): an empty value adds nothing.
+    const String value(data.mid(valueOffset, valueLength), String::UTF8);
+    if(value.isEmpty())
+      continue;
+    fields[keyString(text, keyLength, hasLowerCase)].append(value);
   }
 }
 

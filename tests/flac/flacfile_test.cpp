@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Mireth;
 using namespace FlacTest;
 
@@ -494,6 +496,38 @@ TEST(FlacFile, MarksBrokenChainsInvalidWithoutWriting)
     many.append(block(1, ByteVector()));
   ByteVectorStream manyStream(many);
   EXPECT_FALSE(FLAC::File(&manyStream).isValid());
+}
+
+TEST(FlacFile, ReadsTheChainWhereverItCrossesTheBlockReadAtItsStart)
+{
+  // The marker and the blocks are taken from one read at the start; whatever lies
+  // beyond it (or straddles its end) is read on its own.
+  const unsigned junkSizes[] = {0, 16382, 20000};
+  const unsigned pictureSizes[] = {100, 16250, 16300, 40000};
+  for(const unsigned junk : junkSizes) {
+    for(const unsigned pictureSize : pictureSizes) {
+      FLAC::Picture picture;
+      picture.setType(FLAC::Picture::FrontCover);
+      picture.setMimeType("image/png");
+      picture.setData(audioFrames(pictureSize));
+      const ByteVector bytes =
+        ByteVector(junk, 0) +
+        flacStream({block(0, streamInfo(44100, 2, 16, 44100)), block(6, picture.render()),
+                    block(4, commentBody("behind the picture")), block(1, ByteVector(100, 0), true)},
+                   audioFrames(3000));
+      ByteVectorStream stream(bytes);
+      FLAC::File file(&stream);
+      const std::string what = std::to_string(junk) + " bytes in front, picture of " +
+                               std::to_string(pictureSize) + " bytes";
+      ASSERT_TRUE(file.isValid()) << what;
+      EXPECT_EQ(String("behind the picture"), file.tag()->title()) << what;
+      ASSERT_EQ(1U, file.pictureList().size()) << what;
+      EXPECT_EQ(audioFrames(pictureSize), file.pictureList().front()->data()) << what;
+      ASSERT_NE(nullptr, file.audioProperties()) << what;
+      EXPECT_EQ(44100, file.audioProperties()->sampleRate()) << what;
+      EXPECT_EQ(1000, file.audioProperties()->lengthInMilliseconds()) << what;
+    }
+  }
 }
 
 TEST(FlacFile, TakesNoTagBytesInsideTheMetadataForAnID3v1Tag)

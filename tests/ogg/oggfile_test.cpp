@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 
 using namespace Mireth;
@@ -102,6 +103,37 @@ TEST(OggFile, WithoutPagesHasNoPacketsAndSavesNothing)
   file.setPacket(1, "new");
   EXPECT_TRUE(file.save());
   EXPECT_EQ(ByteVector(5000, 'x'), *stream.data());
+}
+
+TEST(OggFile, FindsTheFirstAndLastPagesBeyondTheBlocksItReads)
+{
+  // Pages are read in blocks: the first page may lie behind the first block or across
+  // its end, and the last page may begin blocks before the end of the file, its capture
+  // pattern across the boundary of two blocks of the backward search.
+  const unsigned junkSizes[] = {0, 16382, 20000};
+  const unsigned lastPacketSizes[] = {10, 16295, 16296, 16297, 40000, 65024};
+  for(const unsigned junk : junkSizes) {
+    for(const unsigned lastSize : lastPacketSizes) {
+      const ByteVector comment = makePacket(100, 'c');
+      const ByteVector last = makePacket(lastSize, 'L');
+      ByteVector bytes = ByteVector(junk, 'j');
+      bytes.append(packetPage(Serial, 0, FirstPage, 0, {makePacket(30, 'i')}));
+      bytes.append(packetPage(Serial, 1, 0, 0, {comment, makePacket(3000, 's')}));
+      bytes.append(packetPage(Serial, 2, 0, 1000, {makePacket(500, 'a')}));
+      bytes.append(packetPage(Serial, 3, LastPage, 777777, {last}));
+      ByteVectorStream stream(bytes);
+      PacketFile file(&stream);
+      const std::string what = std::to_string(junk) + " bytes in front, last packet of " +
+                               std::to_string(lastSize) + " bytes";
+      EXPECT_EQ(comment, file.packet(1)) << what;
+      EXPECT_EQ(last, file.packet(4)) << what;
+      ASSERT_NE(nullptr, file.firstPageHeader()) << what;
+      EXPECT_EQ(0, file.firstPageHeader()->pageSequenceNumber()) << what;
+      ASSERT_NE(nullptr, file.lastPageHeader()) << what;
+      EXPECT_EQ(3, file.lastPageHeader()->pageSequenceNumber()) << what;
+      EXPECT_EQ(777777, file.lastPageHeader()->absoluteGranularPosition()) << what;
+    }
+  }
 }
 
 TEST(OggFile, GrowingAPacketRepaginatesAndRenumbersTheFollowingPages)

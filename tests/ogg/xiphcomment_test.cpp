@@ -105,6 +105,62 @@ TEST(XiphComment, SkipsBadFieldsAndStopsAtLengthsThatClaimTooMuch)
   }
 }
 
+TEST(XiphComment, ChecksAndUpperCasesKeysOnTheirBytes)
+{
+  const std::string longKey(70, 'k');
+  struct Case {
+    const char *what;
+    std::string field;
+    const char *key;  // null: the field is skipped
+  };
+  const Case cases[] = {
+    {"a common name in lower case", "musicbrainz_trackid=x", "MUSICBRAINZ_TRACKID"},
+    {"a common name in mixed case", "Title=x", "TITLE"},
+    {"a name that is not common", "my own key=x", "MY OWN KEY"},
+    {"a long key", longKey + "=x", "KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK"},
+    {"the highest and lowest characters", " }=x", " }"},
+    {"a control character", "A\x1f=x", nullptr},
+    {"a character above 0x7D", "A\x7f=x", nullptr},
+    {"UTF-8 in the key", "T\xc3\x8fTLE=x", nullptr},
+    {"bytes that are not UTF-8", "T\xffTLE=x", nullptr},
+    {"an empty value", "TITLE=", nullptr},
+  };
+  for(const Case &c : cases) {
+    const XiphComment comment(commentBlock({c.field}));
+    if(!c.key) {
+      EXPECT_TRUE(comment.fieldListMap().isEmpty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(1U, comment.fieldListMap().size()) << c.what;
+    EXPECT_EQ(String(c.key), comment.fieldListMap().begin()->first) << c.what;
+    EXPECT_EQ(StringList(String("x")), comment.fieldListMap().begin()->second) << c.what;
+    const PropertyMap properties = comment.properties();
+    EXPECT_TRUE(comment.fieldListMap() == properties) << c.what;
+  }
+}
+
+TEST(XiphComment, PropertiesStayApartFromTheFields)
+{
+  XiphComment comment(commentBlock({"TITLE=a", "ARTIST=b"}));
+  PropertyMap properties = comment.properties();
+  comment.setTitle("changed");
+  comment.addField("ARTIST", "c", false);
+  EXPECT_EQ(StringList(String("a")), properties["TITLE"]);
+  EXPECT_EQ(StringList(String("b")), properties["ARTIST"]);
+
+  properties["ALBUM"] = StringList(String("new"));
+  properties.erase("TITLE");
+  EXPECT_FALSE(comment.contains("ALBUM"));
+  EXPECT_EQ(String("changed"), comment.title());
+  EXPECT_EQ(2U, comment.properties()["ARTIST"].size());
+
+  // An empty key (removeFields(key, value) leaves one) goes to the unsupported data.
+  comment.removeFields("", "x");
+  const PropertyMap withEmptyKey = comment.properties();
+  EXPECT_EQ(2U, withEmptyKey.size());
+  EXPECT_EQ(StringList(String()), withEmptyKey.unsupportedData());
+}
+
 TEST(XiphComment, ReadsPicturesAndWritesThemAsPictureBlocks)
 {
   FLAC::Picture block;

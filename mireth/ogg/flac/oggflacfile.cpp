@@ -2,6 +2,7 @@
 
 #include "mireth/ogg/oggcodec_p.h"
 
+#include <cstring>
 #include <memory>
 
 namespace Mireth {
@@ -156,14 +157,15 @@ void File::scan()
 
   ByteVector metadata;
   unsigned next = 0;
-  if(first.startsWith("fLaC")) {
+  const char *firstBytes = first.data();
+  if(first.size() >= 4 && std::memcmp(firstBytes, "fLaC", 4) == 0) {
     // The first mapping: the marker alone, then STREAMINFO as the second packet.
     metadata = packet(1);
     next = 2;
   }
   else {
-    if(first.size() < MappingHeaderSize || static_cast<unsigned char>(first[0]) != 0x7F ||
-       !first.containsAt("FLAC", 1) || !first.containsAt("fLaC", 9))
+    if(first.size() < MappingHeaderSize || static_cast<unsigned char>(firstBytes[0]) != 0x7F ||
+       std::memcmp(firstBytes + 1, "FLAC", 4) != 0 || std::memcmp(firstBytes + 9, "fLaC", 4) != 0)
       return;
     // Mapping 1.x, or any major version with minor version 0.
     if(first[5] != 1 && first[6] != 0)

@@ -4,6 +4,8 @@
 #include "mireth/ogg/vorbis/vorbisfile.h"
 #include "mireth/toolkit/numericutils_p.h"
 
+#include <cstring>
+
 namespace Mireth {
 namespace Vorbis {
 
@@ -85,7 +87,7 @@ int Properties::bitrateMinimum() const
 void Properties::read(File *file)
 {
   const ByteVector data = file->packet(0);
-  if(data.size() <= 27 || !data.startsWith(ByteVector("\x01vorbis", 7)))
+  if(data.size() <= 27 || std::memcmp(data.data(), "\x01vorbis", 7) != 0)
     return;
 
   d->vorbisVersion = static_cast<int>(data.toUInt(7, false));
