@@ -24,6 +24,21 @@ constexpr unsigned oldHeaderSize = 26;
 // The WAV header block that follows the old header after 16 more bytes.
 constexpr unsigned oldWavHeaderSize = 28;
 
+// What the first read takes of the stream: the magic, the version and the headers behind
+// them, of the current layout (descriptor and header) and of the old one alike.
+constexpr unsigned long firstReadSize = 76;
+
+// The length bytes at offset from the start of the stream: from block (the first bytes
+// of the stream) when it holds them all, otherwise read from the file.
+ByteVector bytesAt(File *file, const ByteVector &block, long start, unsigned long offset,
+                   unsigned long length)
+{
+  if(offset <= block.size() && block.size() - offset >= length)
+    return block.mid(static_cast<unsigned>(offset), static_cast<unsigned>(length));
+  file->seek(start + static_cast<long>(offset));
+  return file->readBlock(length);
+}
+
 int toInt(unsigned value)
 {
   return value > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(value);
@@ -117,22 +132,24 @@ unsigned Properties::sampleFrames() const
 void Properties::read(File *file, long streamLength)
 {
   const long position = file->tell();
-  ByteVector start = file->readBlock(6);
-  if(start.size() < 6 || !start.startsWith(magic)) {
+  long start = position;
+  ByteVector block = file->readBlock(firstReadSize);
+  if(block.size() < 6 || !block.startsWith(magic)) {
     const long found = file->find(magic, position);
     if(found < 0)
       return;
     file->seek(found);
-    start = file->readBlock(6);
-    if(start.size() < 6)
+    block = file->readBlock(firstReadSize);
+    if(block.size() < 6)
       return;
+    start = found;
   }
 
-  d->version = start.toUShort(4, false);
+  d->version = block.toUShort(4, false);
   if(d->version < firstDescriptorVersion)
-    readOld(file);
+    readOld(file, block, start);
   else
-    readCurrent(file);
+    readCurrent(file, block, start);
 
   const SampleMeasures measures =
     measureSamples(d->sampleFrames, d->sampleRate > 0 ? d->sampleRate : 0, streamLength);
@@ -140,12 +157,11 @@ void Properties::read(File *file, long streamLength)
   d->bitrate = measures.bitrate;
 }
 
-void Properties::readCurrent(File *file)
+void Properties::readCurrent(File *file, const ByteVector &block, long start)
 {
   // Behind the version: two bytes of padding, then the rest of the descriptor, which
   // begins with its own length.
-  file->seek(2, File::Current);
-  const ByteVector descriptor = file->readBlock(descriptorSize - 8);
+  const ByteVector descriptor = bytesAt(file, block, start, 8, descriptorSize - 8);
   if(descriptor.size() < descriptorSize - 8)
     return;
 
@@ -154,10 +170,8 @@ void Properties::readCurrent(File *file)
   const unsigned descriptorLength = descriptor.toUInt(0, false);
   if(descriptorLength < descriptorSize)
     return;
-  if(descriptorLength > descriptorSize)
-    file->seek(static_cast<long>(descriptorLength - descriptorSize), File::Current);
 
-  const ByteVector header = file->readBlock(headerSize);
+  const ByteVector header = bytesAt(file, block, start, descriptorLength, headerSize);
   if(header.size() < headerSize)
     return;
 
@@ -168,9 +182,9 @@ void Properties::readCurrent(File *file)
                                 header.toUInt(12, false));
 }
 
-void Properties::readOld(File *file)
+void Properties::readOld(File *file, const ByteVector &block, long start)
 {
-  const ByteVector header = file->readBlock(oldHeaderSize);
+  const ByteVector header = bytesAt(file, block, start, 6, oldHeaderSize);
   if(header.size() < oldHeaderSize)
     return;
 
@@ -191,8 +205,8 @@ void Properties::readOld(File *file)
     blocksPerFrame = 73728;
   d->sampleFrames = sampleCount(blocksPerFrame, header.toUInt(22, false), totalFrames);
 
-  file->seek(16, File::Current);
-  const ByteVector wavHeader = file->readBlock(oldWavHeaderSize);
+  const ByteVector wavHeader =
+    bytesAt(file, block, start, 6 + oldHeaderSize + 16, oldWavHeaderSize);
   if(wavHeader.startsWith("WAVEfmt "))
     d->bitsPerSample = wavHeader.toShort(26, false);
 }

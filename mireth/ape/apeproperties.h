@@ -2,6 +2,7 @@
 #define MIRETH_APE_APEPROPERTIES_H
 
 #include "mireth/framework/audioproperties.h"
+#include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/mirethglobal.h"
 
 #include <memory>
@@ -40,8 +41,10 @@ public:
 
 private:
   void read(File *file, long streamLength);
-  void readCurrent(File *file);
-  void readOld(File *file);
+  // The headers from block, the first bytes of the stream read from start, or from the
+  // file where they lie behind the block.
+  void readCurrent(File *file, const ByteVector &block, long start);
+  void readOld(File *file, const ByteVector &block, long start);
 
   class PropertiesPrivate;
   std::unique_ptr<PropertiesPrivate> d;
