@@ -34,15 +34,20 @@ public:
 XingHeader::XingHeader(const ByteVector &data) :
   d(std::make_unique<XingHeaderPrivate>())
 {
-  int p = data.find("Xing");
+  // The magics are made once; every file's first frame is searched for them.
+  static const ByteVector xingMagic("Xing");
+  static const ByteVector infoMagic("Info");
+  static const ByteVector vbriMagic("VBRI");
+
+  int p = data.find(xingMagic);
   if(p < 0)
-    p = data.find("Info");
+    p = data.find(infoMagic);
   if(p >= 0) {
     d->readXing(data, static_cast<unsigned>(p));
     return;
   }
 
-  p = data.find("VBRI");
+  p = data.find(vbriMagic);
   if(p >= 0 && data.size() - static_cast<unsigned>(p) >= vbriBlockSize) {
     d->totalSize = data.toUInt(static_cast<unsigned>(p) + 10, true);
     d->totalFrames = data.toUInt(static_cast<unsigned>(p) + 14, true);

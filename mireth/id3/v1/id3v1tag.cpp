@@ -59,7 +59,9 @@ Tag::~Tag() = default;
 
 ByteVector Tag::fileIdentifier()
 {
-  return ByteVector("TAG");
+  // Made once: reading a tag compares with it, and copies share its bytes.
+  static const ByteVector identifier("TAG");
+  return identifier;
 }
 
 ByteVector Tag::render() const

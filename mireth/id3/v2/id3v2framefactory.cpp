@@ -163,13 +163,6 @@ String unknownFrameText(const Frame *frame)
   return text;
 }
 
-// The only frame with that ID, or null.
-Frame *singleFrame(const Tag *tag, const ByteVector &id)
-{
-  const FrameList &frames = tag->frameList(id);
-  return frames.size() == 1 ? frames.front() : nullptr;
-}
-
 // Writers of IPLS spell the roles in either letter case ("producer", "PRODUCER").
 bool isInvolvedPeopleRole(const String &role)
 {
@@ -384,14 +377,28 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   // day (HHMM); 2.4 has them all in TDRC: YYYY-MM-DDTHH:MM. 2.2 has the same frames as
   // TYE, TDA and TIM; TDA and TIM keep their IDs and would be lost on writing.
   const bool v22 = tag->header()->majorVersion() <= 2;
-  auto *recordingTime = dynamic_cast<TextIdentificationFrame *>(singleFrame(tag, "TDRC"));
-  const Frame *dateFrame = singleFrame(tag, v22 ? "TDA" : "TDAT");
+  // The IDs looked up in every tag read, made once.
+  static const ByteVector recordingTimeID("TDRC");
+  static const ByteVector dateID("TDAT");
+  static const ByteVector dateID22("TDA");
+  static const ByteVector timeID("TIME");
+  static const ByteVector timeID22("TIM");
+  static const ByteVector involvedPeopleID("TIPL");
+  static const ByteVector musicianCreditsID("TMCL");
+  // The only frame with that ID, or null.
+  const auto singleFrame = [tag](const ByteVector &id) {
+    Frame *only = nullptr;
+    tag->countFrames(id, &only);
+    return only;
+  };
+  auto *recordingTime = dynamic_cast<TextIdentificationFrame *>(singleFrame(recordingTimeID));
+  const Frame *dateFrame = singleFrame(v22 ? dateID22 : dateID);
   if(recordingTime && dateFrame && recordingTime->fieldList().size() == 1 &&
      recordingTime->toString().size() == 4) {
     const String date = unknownFrameText(dateFrame);
     if(date.size() == 4) {
       String text = recordingTime->toString() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
-      const String time = unknownFrameText(singleFrame(tag, v22 ? "TIM" : "TIME"));
+      const String time = unknownFrameText(singleFrame(v22 ? timeID22 : timeID));
       if(time.size() == 4)
         text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
       recordingTime->setText(text);
@@ -401,8 +408,8 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   // 2.3 has one frame for all people (IPLS, read as TIPL); 2.4 lists the musicians
   // and their instruments apart (TMCL). Pairs whose role is not one of the roles of
   // TIPL (in any letter case) are musician credits.
-  auto *people = dynamic_cast<TextIdentificationFrame *>(singleFrame(tag, "TIPL"));
-  if(!people || !tag->frameList("TMCL").isEmpty())
+  auto *people = dynamic_cast<TextIdentificationFrame *>(singleFrame(involvedPeopleID));
+  if(!people || tag->countFrames(musicianCreditsID, nullptr) != 0)
     return;
   const StringList fields = people->fieldList();
   if(fields.size() % 2 != 0)

@@ -17,10 +17,30 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
+  const ByteVector id = frame->frameID();
+  if(mapHandedOut) {
+    byID[id].append(frame);
+    return;
+  }
+  // A group that exists may be held by a caller: it takes the frame at once.
+  if(!byID.isEmpty()) {
+    const auto group = byID.find(id);
+    if(group != byID.end()) {
+      group->second.append(frame);
+      return;
+    }
+  }
   // Room for the frames of a typical tag at once.
   if(ungrouped.capacity() == 0)
     ungrouped.reserve(16);
-  ungrouped.emplace_back(frame, frame->frameID());
+  ungrouped.emplace_back(frame, id);
+}
+
+const FrameListMap &FrameStore::map() const
+{
+  groupByID();
+  mapHandedOut = true;
+  return byID;
 }
 
 const FrameList &FrameStore::list(const ByteVector &id) const
@@ -40,11 +60,40 @@ const FrameList &FrameStore::list(const ByteVector &id) const
   return group;
 }
 
+unsigned FrameStore::count(const ByteVector &id, Frame **only) const
+{
+  Frame *found = nullptr;
+  unsigned count = 0;
+  const auto group = byID.find(id);
+  if(group != byID.end()) {
+    count = group->second.size();
+    if(count == 1)
+      found = group->second.front();
+  }
+  else {
+    if(lookedUp.capacity() == 0)
+      lookedUp.reserve(8);
+    lookedUp.push_back(id);
+  }
+  for(const auto &entry : ungrouped) {
+    if(entry.second == id) {
+      ++count;
+      found = entry.first;
+    }
+  }
+  if(only)
+    *only = count == 1 ? found : nullptr;
+  return count;
+}
+
 void FrameStore::groupByID() const
 {
   for(auto &entry : ungrouped)
     byID[entry.second].append(entry.first);
   ungrouped.clear();
+  for(const ByteVector &id : lookedUp)
+    byID[id];
+  lookedUp.clear();
 }
 
 void FrameStore::remove(Frame *frame, bool del)

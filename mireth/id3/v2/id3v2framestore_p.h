@@ -31,13 +31,14 @@ public:
   FrameStore &operator=(const FrameStore &) = delete;
 
   const FrameList &list() const { return frames; }
-  const FrameListMap &map() const
-  {
-    groupByID();
-    return byID;
-  }
+  // The frames grouped by ID. From the first call on, the map stays complete.
+  const FrameListMap &map() const;
   // The frames with that ID; an absent ID gets an empty entry.
   const FrameList &list(const ByteVector &id) const;
+  // The number of frames with that ID, and in *only the frame when there is just one:
+  // what list(id) holds, found without grouping the frames (the ID still gets its
+  // entry in map(), as list(id) would give it).
+  unsigned count(const ByteVector &id, Frame **only) const;
 
   // Appends frame and takes it over.
   void add(Frame *frame);
@@ -66,14 +67,19 @@ public:
   String subFrameText() const;
 
 private:
-  // Files the frames added since the map was last asked for under the IDs they had
-  // when they were added, so that reading a tag's frames and properties builds no map.
-  // A look-up of one ID files only the frames of that ID.
+  // Reading a tag's frames and properties needs no grouping by ID, so frames are
+  // grouped only when a group is asked for. byID holds, at any time, every frame of
+  // each ID it has an entry for (an entry, once handed out, stays up to date); the
+  // frames of other IDs wait in ungrouped with the IDs they had when they were added,
+  // and lookedUp names IDs whose (empty) entries map() must show.
   void groupByID() const;
 
   FrameList frames;
   mutable FrameListMap byID;
   mutable std::vector<std::pair<Frame *, ByteVector>> ungrouped;
+  mutable std::vector<ByteVector> lookedUp;
+  // Set once map() has handed out the whole map: every frame is then grouped at once.
+  mutable bool mapHandedOut = false;
 };
 
 } // namespace ID3v2

@@ -51,7 +51,9 @@ unsigned Header::size()
 
 ByteVector Header::fileIdentifier()
 {
-  return ByteVector("ID3");
+  // Made once: every tag search compares with it, and copies share its bytes.
+  static const ByteVector identifier("ID3");
+  return identifier;
 }
 
 unsigned Header::majorVersion() const

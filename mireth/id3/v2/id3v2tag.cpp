@@ -320,6 +320,11 @@ const FrameList &Tag::frameList(const ByteVector &id) const
   return d->frames.list(id);
 }
 
+unsigned Tag::countFrames(const ByteVector &id, Frame **only) const
+{
+  return d->frames.count(id, only);
+}
+
 void Tag::addFrame(Frame *frame)
 {
   d->frames.add(frame);
@@ -338,11 +343,20 @@ void Tag::removeFrames(const ByteVector &id)
 // ---------------------------------------------------------------------------------
 // Properties
 
+namespace {
+
+void addFrameProperties(const FrameList &frames, PropertyMap &target)
+{
+  for(const Frame *frame : frames)
+    FrameRules::addProperties(*frame, target);
+}
+
+} // namespace
+
 PropertyMap Tag::properties() const
 {
   PropertyMap properties;
-  for(const Frame *frame : d->frames.list())
-    FrameRules::addProperties(*frame, properties);
+  addFrameProperties(d->frames.list(), properties);
   return properties;
 }
 
@@ -425,7 +439,12 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
 
 bool Tag::unionProperties(PropertyMap &properties) const
 {
-  properties = this->properties();
+  // A union hands over an empty map, which is filled in place.
+  if(!properties.isEmpty() || !properties.unsupportedData().isEmpty()) {
+    properties = this->properties();
+    return true;
+  }
+  addFrameProperties(d->frames.list(), properties);
   return true;
 }
 

@@ -172,6 +172,13 @@ protected:
   void unionRemoveUnsupportedProperties(const StringList &properties) override;
 
 private:
+  friend class FrameFactory;
+
+  // The number of frames that frameList(id) holds, and in *only the frame when there
+  // is just one; for the frame factory, which looks a few IDs up in every tag it has
+  // read and needs no grouping of the frames for that.
+  unsigned countFrames(const ByteVector &id, Frame **only) const;
+
   class TagPrivate;
   std::unique_ptr<TagPrivate> d;
 };

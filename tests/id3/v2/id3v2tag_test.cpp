@@ -375,6 +375,15 @@ TEST(ID3v2Tag, AddsAndRemovesFrames)
   e->header()->setFrameID("TEXT");
   EXPECT_EQ(e, t.frameListMap().value("TCOM").front());
   EXPECT_FALSE(t.frameListMap().contains("TEXT"));
+
+  // What frameList(id) and frameListMap() handed out stays up to date.
+  ID3v2::Tag u;
+  const FrameList &titles = u.frameList("TIT2");
+  u.addFrame(newText("TIT2", StringList("t")));
+  EXPECT_EQ(1u, titles.size());
+  const FrameListMap &groups = u.frameListMap();
+  u.addFrame(newText("TRCK", StringList("1")));
+  EXPECT_EQ(1u, groups.value("TRCK").size());
 }
 
 // ---------------------------------------------------------------------------------
