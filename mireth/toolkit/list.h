@@ -96,6 +96,12 @@ protected:
 private:
   class ListPrivate;
   void release();
+  // The elements, or an empty list shared by every list without a record yet.
+  // Iterators of a list without a record come from that empty list, whether the list
+  // is const or not, so that they compare as they should; it is never changed.
+  std::list<T> &items() const;
+  // The record of the elements, shared by the copies of this list; null while the
+  // list is empty and has never been changed, so that making one allocates nothing.
   ListPrivate *d;
 };
 
@@ -151,7 +157,7 @@ public:
 
 template <class T>
 List<T>::List() :
-  d(new ListPrivate())
+  d(nullptr)
 {
 }
 
@@ -159,7 +165,15 @@ template <class T>
 List<T>::List(const List<T> &l) :
   d(l.d)
 {
-  ++d->count;
+  if(d)
+    ++d->count;
+}
+
+template <class T>
+std::list<T> &List<T>::items() const
+{
+  static std::list<T> none;
+  return d ? d->list : none;
 }
 
 template <class T>
@@ -178,6 +192,8 @@ List<T>::~List()
 template <class T>
 void List<T>::release()
 {
+  if(!d)
+    return;
   if(--d->count == 0)
     delete d;
   else if(d->owner == this)
@@ -188,7 +204,8 @@ template <class T>
 List<T> &List<T>::operator=(const List<T> &l)
 {
   if(d != l.d) {
-    ++l.d->count;
+    if(l.d)
+      ++l.d->count;
     release();
     d = l.d;
   }
@@ -205,45 +222,52 @@ List<T> &List<T>::operator=(std::initializer_list<T> init)
 template <class T>
 typename List<T>::Iterator List<T>::begin()
 {
-  detach();
-  return d->list.begin();
+  if(d)
+    detach();
+  return items().begin();
 }
 
 template <class T>
 typename List<T>::ConstIterator List<T>::begin() const
 {
-  return d->list.begin();
+  return items().begin();
 }
 
 template <class T>
 typename List<T>::ConstIterator List<T>::cbegin() const
 {
-  return d->list.cbegin();
+  return items().cbegin();
 }
 
 template <class T>
 typename List<T>::Iterator List<T>::end()
 {
-  detach();
-  return d->list.end();
+  if(d)
+    detach();
+  return items().end();
 }
 
 template <class T>
 typename List<T>::ConstIterator List<T>::end() const
 {
-  return d->list.end();
+  return items().end();
 }
 
 template <class T>
 typename List<T>::ConstIterator List<T>::cend() const
 {
-  return d->list.cend();
+  return items().cend();
 }
 
 template <class T>
 typename List<T>::Iterator List<T>::insert(Iterator it, const T &value)
 {
-  if(d->count > 1) {
+  if(!d) {
+    // The iterator is the end of the shared empty list: the first place of a new one.
+    detach();
+    it = d->list.begin();
+  }
+  else if(d->count > 1) {
     // The iterator points into the shared elements: find its place in this list's copy.
     const auto position = std::distance(d->list.begin(), it);
     detach();
@@ -263,6 +287,8 @@ List<T> &List<T>::append(const T &item)
 template <class T>
 List<T> &List<T>::append(const List<T> &l)
 {
+  if(l.isEmpty())
+    return *this;
   if(&l == this) {
     const std::list<T> copy = l.d->list;
     detach();
@@ -286,6 +312,8 @@ List<T> &List<T>::prepend(const T &item)
 template <class T>
 List<T> &List<T>::prepend(const List<T> &l)
 {
+  if(l.isEmpty())
+    return *this;
   if(&l == this) {
     const std::list<T> copy = l.d->list;
     detach();
@@ -301,6 +329,8 @@ List<T> &List<T>::prepend(const List<T> &l)
 template <class T>
 List<T> &List<T>::clear()
 {
+  if(!d)
+    return *this;
   if(d->count > 1) {
     // No need to copy elements only to drop them. The owner deletes its pointees and keeps
     // owning what it gets next; the sharers keep their (now plain) pointers.
@@ -323,37 +353,41 @@ List<T> &List<T>::clear()
 template <class T>
 unsigned List<T>::size() const
 {
-  return static_cast<unsigned>(d->list.size());
+  return d ? static_cast<unsigned>(d->list.size()) : 0;
 }
 
 template <class T>
 bool List<T>::isEmpty() const
 {
-  return d->list.empty();
+  return !d || d->list.empty();
 }
 
 template <class T>
 typename List<T>::Iterator List<T>::find(const T &value)
 {
-  detach();
-  return std::find(d->list.begin(), d->list.end(), value);
+  if(d)
+    detach();
+  return std::find(items().begin(), items().end(), value);
 }
 
 template <class T>
 typename List<T>::ConstIterator List<T>::find(const T &value) const
 {
-  return std::find(d->list.begin(), d->list.end(), value);
+  return std::find(items().begin(), items().end(), value);
 }
 
 template <class T>
 bool List<T>::contains(const T &value) const
 {
-  return std::find(d->list.begin(), d->list.end(), value) != d->list.end();
+  return std::find(items().begin(), items().end(), value) != items().end();
 }
 
 template <class T>
 typename List<T>::Iterator List<T>::erase(Iterator it)
 {
+  // Nothing to erase in a list without elements (the iterator can only be its end).
+  if(!d)
+    return it;
   if(d->count > 1) {
     const auto position = std::distance(d->list.begin(), it);
     detach();
@@ -365,7 +399,7 @@ typename List<T>::Iterator List<T>::erase(Iterator it)
 template <class T>
 const T &List<T>::front() const
 {
-  return d->list.front();
+  return items().front();
 }
 
 template <class T>
@@ -378,7 +412,7 @@ T &List<T>::front()
 template <class T>
 const T &List<T>::back() const
 {
-  return d->list.back();
+  return items().back();
 }
 
 template <class T>
@@ -391,6 +425,11 @@ T &List<T>::back()
 template <class T>
 void List<T>::setOwning(bool owning)
 {
+  if(!d) {
+    if(!owning)
+      return;
+    d = new ListPrivate();
+  }
   d->owning = owning;
   d->owner = owning ? this : nullptr;
 }
@@ -398,7 +437,7 @@ void List<T>::setOwning(bool owning)
 template <class T>
 bool List<T>::owning() const
 {
-  return d->owning;
+  return d && d->owning;
 }
 
 template <class T>
@@ -411,13 +450,13 @@ T &List<T>::operator[](unsigned i)
 template <class T>
 const T &List<T>::operator[](unsigned i) const
 {
-  return *std::next(d->list.begin(), i);
+  return *std::next(items().begin(), i);
 }
 
 template <class T>
 bool List<T>::operator==(const List<T> &l) const
 {
-  return d == l.d || d->list == l.d->list;
+  return d == l.d || items() == l.items();
 }
 
 template <class T>
@@ -433,15 +472,20 @@ void List<T>::swap(List<T> &l)
     return;
   std::swap(d, l.d);
   // Ownership goes with the elements to the other list object.
-  if(d->owner == &l)
+  if(d && d->owner == &l)
     d->owner = this;
-  if(l.d->owner == this)
+  if(l.d && l.d->owner == this)
     l.d->owner = &l;
 }
 
 template <class T>
 void List<T>::detach()
 {
+  // A list about to change gets a record of its own.
+  if(!d) {
+    d = new ListPrivate();
+    return;
+  }
   if(d->count > 1) {
     ListPrivate *copy = new ListPrivate(d->list);
     if(d->ownedBy(this)) {

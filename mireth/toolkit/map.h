@@ -67,6 +67,12 @@ protected:
 
 private:
   class MapPrivate;
+  // The entries, or an empty map shared by every map without a record yet. Iterators
+  // of a map without a record come from that empty map, whether the map is const or
+  // not, so that they compare as they should; it is never changed.
+  std::map<Key, T> &entries() const;
+  // The record of the entries, shared by the copies of this map; null while the map is
+  // empty and has never been changed, so that making one allocates nothing.
   MapPrivate *d;
 };
 
@@ -89,7 +95,7 @@ public:
 
 template <class Key, class T>
 Map<Key, T>::Map() :
-  d(new MapPrivate())
+  d(nullptr)
 {
 }
 
@@ -97,7 +103,15 @@ template <class Key, class T>
 Map<Key, T>::Map(const Map<Key, T> &m) :
   d(m.d)
 {
-  ++d->count;
+  if(d)
+    ++d->count;
+}
+
+template <class Key, class T>
+std::map<Key, T> &Map<Key, T>::entries() const
+{
+  static std::map<Key, T> none;
+  return d ? d->map : none;
 }
 
 template <class Key, class T>
@@ -111,7 +125,7 @@ Map<Key, T>::Map(std::initializer_list<std::pair<const Key, T>> init) :
 template <class Key, class T>
 Map<Key, T>::~Map()
 {
-  if(--d->count == 0)
+  if(d && --d->count == 0)
     delete d;
 }
 
@@ -119,8 +133,9 @@ template <class Key, class T>
 Map<Key, T> &Map<Key, T>::operator=(const Map<Key, T> &m)
 {
   if(d != m.d) {
-    ++m.d->count;
-    if(--d->count == 0)
+    if(m.d)
+      ++m.d->count;
+    if(d && --d->count == 0)
       delete d;
     d = m.d;
   }
@@ -137,39 +152,41 @@ Map<Key, T> &Map<Key, T>::operator=(std::initializer_list<std::pair<const Key, T
 template <class Key, class T>
 typename Map<Key, T>::Iterator Map<Key, T>::begin()
 {
-  detach();
-  return d->map.begin();
+  if(d)
+    detach();
+  return entries().begin();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::ConstIterator Map<Key, T>::begin() const
 {
-  return d->map.begin();
+  return entries().begin();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::ConstIterator Map<Key, T>::cbegin() const
 {
-  return d->map.cbegin();
+  return entries().cbegin();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::Iterator Map<Key, T>::end()
 {
-  detach();
-  return d->map.end();
+  if(d)
+    detach();
+  return entries().end();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::ConstIterator Map<Key, T>::end() const
 {
-  return d->map.end();
+  return entries().end();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::ConstIterator Map<Key, T>::cend() const
 {
-  return d->map.cend();
+  return entries().cend();
 }
 
 template <class Key, class T>
@@ -183,6 +200,8 @@ Map<Key, T> &Map<Key, T>::insert(const Key &key, const T &value)
 template <class Key, class T>
 Map<Key, T> &Map<Key, T>::clear()
 {
+  if(!d)
+    return *this;
   if(d->count > 1)
     Map<Key, T>().swap(*this);
   else
@@ -193,37 +212,40 @@ Map<Key, T> &Map<Key, T>::clear()
 template <class Key, class T>
 unsigned Map<Key, T>::size() const
 {
-  return static_cast<unsigned>(d->map.size());
+  return d ? static_cast<unsigned>(d->map.size()) : 0;
 }
 
 template <class Key, class T>
 bool Map<Key, T>::isEmpty() const
 {
-  return d->map.empty();
+  return !d || d->map.empty();
 }
 
 template <class Key, class T>
 typename Map<Key, T>::Iterator Map<Key, T>::find(const Key &key)
 {
-  detach();
-  return d->map.find(key);
+  if(d)
+    detach();
+  return entries().find(key);
 }
 
 template <class Key, class T>
 typename Map<Key, T>::ConstIterator Map<Key, T>::find(const Key &key) const
 {
-  return d->map.find(key);
+  return entries().find(key);
 }
 
 template <class Key, class T>
 bool Map<Key, T>::contains(const Key &key) const
 {
-  return d->map.find(key) != d->map.end();
+  return d && d->map.find(key) != d->map.end();
 }
 
 template <class Key, class T>
 Map<Key, T> &Map<Key, T>::erase(Iterator it)
 {
+  if(!d)
+    return *this;
   if(d->count > 1) {
     // The iterator points into the shared entries: erase by key from this map's copy.
     const Key key = it->first;
@@ -238,6 +260,8 @@ Map<Key, T> &Map<Key, T>::erase(Iterator it)
 template <class Key, class T>
 Map<Key, T> &Map<Key, T>::erase(const Key &key)
 {
+  if(!d)
+    return *this;
   detach();
   d->map.erase(key);
   return *this;
@@ -246,6 +270,8 @@ Map<Key, T> &Map<Key, T>::erase(const Key &key)
 template <class Key, class T>
 T Map<Key, T>::value(const Key &key, const T &defaultValue) const
 {
+  if(!d)
+    return defaultValue;
   const ConstIterator it = d->map.find(key);
   return it != d->map.end() ? it->second : defaultValue;
 }
@@ -260,7 +286,7 @@ T &Map<Key, T>::operator[](const Key &key)
 template <class Key, class T>
 bool Map<Key, T>::operator==(const Map<Key, T> &m) const
 {
-  return d == m.d || d->map == m.d->map;
+  return d == m.d || entries() == m.entries();
 }
 
 template <class Key, class T>
@@ -278,6 +304,11 @@ void Map<Key, T>::swap(Map<Key, T> &m)
 template <class Key, class T>
 void Map<Key, T>::detach()
 {
+  // A map about to change gets a record of its own.
+  if(!d) {
+    d = new MapPrivate();
+    return;
+  }
   if(d->count > 1) {
     MapPrivate *copy = new MapPrivate(d->map);
     --d->count;

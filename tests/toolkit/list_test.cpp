@@ -287,3 +287,39 @@ TEST(List, ListWithoutOwningDeletesNothing)
   }
   EXPECT_EQ(implementation.value(), 1);
 }
+
+// An empty list that has never changed holds no record; its iterators, const or not,
+// must still compare equal, and the first change must give it elements of its own.
+TEST(List, EmptyListsWithoutRecordBehaveAsEmpty)
+{
+  List<int> empty;
+  const List<int> &view = empty;
+  EXPECT_TRUE(empty.begin() == empty.end());
+  EXPECT_TRUE(view.begin() == empty.end());
+  EXPECT_TRUE(empty.find(1) == view.end());
+  EXPECT_FALSE(view.contains(1));
+  EXPECT_EQ(0u, view.size());
+  EXPECT_FALSE(view.owning());
+  EXPECT_TRUE(List<int>() == empty);
+
+  List<int> copy(empty);
+  copy.insert(copy.end(), 7);
+  EXPECT_EQ(std::vector<int>({7}), valuesOf(copy));
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_TRUE(empty.erase(empty.begin()) == empty.end());
+
+  List<int> other;
+  other.prepend(copy).append(2).swap(empty);
+  EXPECT_EQ(std::vector<int>({7, 2}), valuesOf(empty));
+  EXPECT_TRUE(other.isEmpty());
+  other = empty;
+  EXPECT_EQ(std::vector<int>({7, 2}), valuesOf(other));
+  empty.clear();
+  EXPECT_EQ(2u, other.size());
+
+  List<Item *> owned;
+  owned.setOwning(true);
+  owned.append(new Item);
+  EXPECT_TRUE(owned.owning());
+  EXPECT_EQ(1u, owned.size());
+}

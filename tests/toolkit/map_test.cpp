@@ -76,3 +76,30 @@ TEST(Map, EditsAndQueries)
   EXPECT_NE(NumberMap({{"a", 1}}), NumberMap({{"a", 2}}));
   EXPECT_NE(NumberMap({{"a", 1}}), NumberMap({{"b", 1}}));
 }
+
+// An empty map that has never changed holds no record; queries, iterators (const or
+// not) and copies must behave as on any empty map.
+TEST(Map, EmptyMapsWithoutRecordBehaveAsEmpty)
+{
+  NumberMap empty;
+  const NumberMap &view = empty;
+  EXPECT_TRUE(empty.begin() == empty.end());
+  EXPECT_TRUE(view.find("x") == empty.end());
+  EXPECT_TRUE(empty.find("x") == view.end());
+  EXPECT_FALSE(view.contains("x"));
+  EXPECT_EQ(view.value("x", 5), 5);
+  EXPECT_TRUE(view.isEmpty());
+  empty.erase("x").clear();
+  EXPECT_EQ(empty, NumberMap());
+
+  NumberMap copy(empty);
+  copy["x"] = 1;
+  EXPECT_TRUE(empty.isEmpty());
+  NumberMap other;
+  other.swap(copy);
+  EXPECT_EQ(entriesOf(other), Entries({{"x", 1}}));
+  EXPECT_TRUE(copy.isEmpty());
+  copy = other;
+  other.insert("y", 2);
+  EXPECT_EQ(entriesOf(copy), Entries({{"x", 1}}));
+}
