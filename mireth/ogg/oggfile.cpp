@@ -547,6 +547,9 @@ bool File::readPages(unsigned int i)
     page->setFirstPacketIndex(
       d->pages.empty() ? 0 : static_cast<int>(nextPacketIndex(d->pages.back().get())));
     const bool lastPage = header->lastPageOfStream();
+    // The header pages of a stream, without growing the list page by page.
+    if(d->pages.empty())
+      d->pages.reserve(8);
     d->pages.push_back(std::move(page));
 
     if(lastPage) {

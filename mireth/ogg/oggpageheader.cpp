@@ -356,27 +356,21 @@ void PageHeader::read(File *file, long pageOffset)
   // leaves the last packet unfinished.
   const unsigned char *lacing =
     reinterpret_cast<const unsigned char *>(data.data()) + PageBytes::FixedHeaderSize;
+  int sizes[255];
   unsigned count = 0;
-  for(unsigned i = 0; i < raw.segmentCount; ++i)
-    count += lacing[i] < 255 ? 1 : 0;
-  const bool unfinished = lacing[raw.segmentCount - 1] == 255;
-  d->packetSizes.reserve(count + (unfinished ? 1 : 0));
   int packetSize = 0;
   for(unsigned i = 0; i < raw.segmentCount; ++i) {
     const int value = lacing[i];
     packetSize += value;
     if(value < 255) {
-      d->packetSizes.push_back(packetSize);
+      sizes[count++] = packetSize;
       packetSize = 0;
     }
   }
-  if(packetSize > 0) {
-    d->packetSizes.push_back(packetSize);
-    d->lastPacketCompleted = false;
-  }
-  else {
-    d->lastPacketCompleted = true;
-  }
+  d->lastPacketCompleted = packetSize == 0;
+  if(packetSize > 0)
+    sizes[count++] = packetSize;
+  d->packetSizes.assign(sizes, sizes + count);
   d->measure();
   d->isValid = true;
 }

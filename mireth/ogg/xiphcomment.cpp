@@ -114,6 +114,41 @@ public:
   // The key that comment() and setComment() use; empty until decided.
   String commentField;
   std::vector<std::unique_ptr<FLAC::Picture>> pictures;
+
+  // The picture fields read ("METADATA_BLOCK_PICTURE" values, or "COVERART" ones), in
+  // their order, as base64. They are decoded into pictures when the pictures are first
+  // needed: reading the fields or the properties does not pay for decoding images.
+  struct PictureField
+  {
+    ByteVector base64;
+    bool isBlock;
+  };
+  std::vector<PictureField> pictureFields;
+
+  // The picture fields that decode, appended to the pictures.
+  void decodePictures()
+  {
+    if(pictureFields.empty())
+      return;
+    std::vector<PictureField> fields;
+    fields.swap(pictureFields);
+    for(const PictureField &field : fields) {
+      const ByteVector decoded = ByteVector::fromBase64(field.base64);
+      if(decoded.isEmpty())
+        continue;
+      std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
+      if(field.isBlock) {
+        if(picture->parse(decoded))
+          pictures.push_back(std::move(picture));
+      }
+      else {
+        picture->setData(decoded);
+        picture->setMimeType("image/");
+        picture->setType(FLAC::Picture::Other);
+        pictures.push_back(std::move(picture));
+      }
+    }
+  }
 };
 
 XiphComment::XiphComment() :
@@ -262,6 +297,7 @@ unsigned int XiphComment::fieldCount() const
   const FieldListMap &fields = d->fields;
   for(auto it = fields.begin(); it != fields.end(); ++it)
     count += it->second.size();
+  d->decodePictures();
   return count + static_cast<unsigned int>(d->pictures.size());
 }
 
@@ -381,12 +417,14 @@ PropertyMap XiphComment::setProperties(const PropertyMap &properties)
 
 void XiphComment::addPicture(FLAC::Picture *picture)
 {
+  d->decodePictures();
   if(picture)
     d->pictures.emplace_back(picture);
 }
 
 void XiphComment::removePicture(FLAC::Picture *picture, bool del)
 {
+  d->decodePictures();
   for(auto it = d->pictures.begin(); it != d->pictures.end(); ++it) {
     if(it->get() == picture) {
       if(!del)
@@ -399,11 +437,13 @@ void XiphComment::removePicture(FLAC::Picture *picture, bool del)
 
 void XiphComment::removeAllPictures()
 {
+  d->pictureFields.clear();
   d->pictures.clear();
 }
 
 List<FLAC::Picture *> XiphComment::pictureList()
 {
+  d->decodePictures();
   List<FLAC::Picture *> list;
   for(const auto &picture : d->pictures)
     list.append(picture.get());
@@ -436,6 +476,7 @@ ByteVector XiphComment::render(bool addFramingBit) const
     }
   }
 
+  d->decodePictures();
   for(const auto &picture : d->pictures) {
     const ByteVector encoded = picture->render().toBase64();
     data.append(ByteVector::fromUInt(encoded.size() + 23, false));
@@ -516,21 +557,7 @@ void XiphComment::parse(const ByteVector &data)
 
     const bool isPicture = keyMatches(text, keyLength, PictureKey);
     if(isPicture || keyMatches(text, keyLength, CoverArtKey)) {
-      const ByteVector decoded = ByteVector::fromBase64(data.mid(valueOffset, valueLength));
-      if(decoded.isEmpty())
-        continue;
-      if(isPicture) {
-        std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
-        if(picture->parse(decoded))
-          d->pictures.push_back(std::move(picture));
-      }
-      else {
-        std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
-        picture->setData(decoded);
-        picture->setMimeType("image/");
-        picture->setType(FLAC::Picture::Other);
-        d->pictures.push_back(std::move(picture));
-      }
+      d->pictureFields.push_back({data.mid(valueOffset, valueLength), isPicture});
       continue;
     }
 

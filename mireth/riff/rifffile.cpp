@@ -28,6 +28,9 @@ const long headerSize = 8;
 // the chunks behind the audio data.
 constexpr unsigned long headerWindowSize = 512;
 
+// Up to this many chunks, chunkName() hands out views of one block of all names.
+constexpr unsigned maxSharedNames = 4096;
+
 } // namespace
 
 class File::FilePrivate
@@ -44,6 +47,9 @@ public:
   unsigned size = 0;
   long sizeOffset = 4;
   std::vector<Chunk> chunks;
+  // The names of all chunks, four bytes each, made on the first chunkName() so that the
+  // names handed out share one block; emptied whenever the list of chunks changes.
+  mutable ByteVector names;
 };
 
 File::File(const char *fileName, Endianness endianness) :
@@ -91,7 +97,19 @@ ByteVector File::chunkName(unsigned i) const
 {
   if(i >= chunkCount())
     return ByteVector();
-  return ByteVector(d->chunks[i].name, 4);
+  // A damaged file may hold a great many chunks: their names are then made one by one.
+  if(chunkCount() > maxSharedNames)
+    return ByteVector(d->chunks[i].name, 4);
+  if(d->names.size() != 4 * chunkCount()) {
+    ByteVector names(4 * chunkCount(), '\0');
+    char *out = names.data();
+    for(const Chunk &c : d->chunks) {
+      std::memcpy(out, c.name, 4);
+      out += 4;
+    }
+    d->names = names;
+  }
+  return d->names.mid(4 * i, 4);
 }
 
 long File::chunkOffset(unsigned i) const
@@ -271,6 +289,7 @@ void File::appendChunks(const ChunkDataList &newChunks)
   if(!d->chunks.empty())
     d->chunks.back().padding = lastPadding;
   d->chunks.insert(d->chunks.end(), added.begin(), added.end());
+  d->names.clear();
 
   updateGlobalSize();
 }
@@ -288,6 +307,7 @@ void File::removeChunk(unsigned i)
   if(!failedBefore && hasError())
     return;
   d->chunks.erase(d->chunks.begin() + i);
+  d->names.clear();
   for(unsigned j = i; j < chunkCount(); ++j)
     d->chunks[j].offset -= removed;
 
@@ -376,6 +396,7 @@ void File::removeChunks(const std::vector<unsigned> &indexes)
     d->chunks[kept++] = c;
   }
   d->chunks.resize(kept);
+  d->names.clear();
 
   updateGlobalSize();
 }

@@ -197,6 +197,31 @@ TEST(XiphComment, ReadsPicturesAndWritesThemAsPictureBlocks)
   XiphComment reread(comment.render());
   ASSERT_EQ(2U, reread.pictureList().size());
   EXPECT_EQ(ByteVector("raw image"), reread.pictureList()[1]->data());
+
+  // The picture fields are decoded when the pictures are first needed; the pictures
+  // read come first, in their order, whatever is asked for first.
+  const ByteVector pictureFields = commentBlock({pictureField, "COVERART=!!notbase64", coverArt});
+  {
+    XiphComment added(pictureFields);
+    added.addPicture(new FLAC::Picture());
+    const List<FLAC::Picture *> list = added.pictureList();
+    ASSERT_EQ(3U, list.size());
+    EXPECT_EQ(String("front"), list[0]->description());
+    EXPECT_EQ(ByteVector("raw image"), list[1]->data());
+    EXPECT_TRUE(list[2]->data().isEmpty());
+  }
+  {
+    XiphComment rendered(pictureFields);
+    EXPECT_EQ(2U, renderedFields(rendered.render()).size());
+    XiphComment counted(pictureFields);
+    EXPECT_TRUE(counted.isEmpty());
+    EXPECT_EQ(2U, counted.fieldCount());
+    XiphComment removed(pictureFields);
+    removed.removeAllPictures();
+    EXPECT_EQ(0U, removed.fieldCount());
+    EXPECT_TRUE(removed.pictureList().isEmpty());
+    EXPECT_TRUE(renderedFields(removed.render()).empty());
+  }
 }
 
 TEST(XiphComment, OwnsItsPictures)

@@ -214,7 +214,13 @@ TEST(RIFFFile, EditsChunksInPlace)
     const RIFF::File::Endianness order = c.bigEndian ? RIFF::File::BigEndian : RIFF::File::LittleEndian;
     ByteVectorStream stream(bytes(c.before));
     ChunkFile f(&stream, order);
+    // Names asked for before the edit keep their bytes; the names after it are new.
+    const std::vector<ChunkInfo> before = chunksOf(f);
+    const ByteVector firstName = f.chunkName(0);
     c.edit(f);
+    if(!before.empty()) {
+      EXPECT_EQ(str(firstName), before.front().name);
+    }
     EXPECT_EQ(str(*stream.data()), c.after);
 
     ByteVectorStream again(*stream.data());
