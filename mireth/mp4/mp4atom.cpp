@@ -1,6 +1,7 @@
 #include "mireth/mp4/mp4atom.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/mp4/mp4blockreader_p.h"
 
 #include <climits>
 
@@ -12,50 +13,132 @@ const char *const MP4::Atom::containers[11] = {
 
 namespace {
 
-bool isContainer(const ByteVector &name)
+unsigned int fourcc(const char *p)
 {
-  for(const char *container : MP4::Atom::containers) {
-    if(name == container)
-      return true;
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
+  return (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
+         (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
+}
+
+constexpr unsigned int fourcc(char a, char b, char c, char d)
+{
+  return (static_cast<unsigned int>(static_cast<unsigned char>(a)) << 24) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(b)) << 16) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(c)) << 8) |
+         static_cast<unsigned int>(static_cast<unsigned char>(d));
+}
+
+// The types of MP4::Atom::containers.
+bool isContainer(unsigned int type)
+{
+  switch(type) {
+  case fourcc('m', 'o', 'o', 'v'):
+  case fourcc('u', 'd', 't', 'a'):
+  case fourcc('m', 'd', 'i', 'a'):
+  case fourcc('m', 'e', 't', 'a'):
+  case fourcc('i', 'l', 's', 't'):
+  case fourcc('s', 't', 'b', 'l'):
+  case fourcc('m', 'i', 'n', 'f'):
+  case fourcc('m', 'o', 'o', 'f'):
+  case fourcc('t', 'r', 'a', 'f'):
+  case fourcc('t', 'r', 'a', 'k'):
+  case fourcc('s', 't', 's', 'd'):
+    return true;
+  default:
+    return false;
   }
-  return false;
 }
 
 // A "meta" atom is a full atom (4 bytes of version and flags before its children) in
 // the item-list layout, but some writers leave those bytes out: when a child name
 // stands right after the header, the children begin there.
-bool metaChildrenFollowHeader(const ByteVector &peek)
+bool metaChildrenFollowHeader(const char *peek)
 {
-  if(peek.size() < 8)
+  if(!peek)
     return false;
-  const ByteVector childName = peek.mid(4, 4);
-  return childName == "hdlr" || childName == "ilst" || childName == "mhdr" ||
-         childName == "ctry" || childName == "lang";
+  switch(fourcc(peek + 4)) {
+  case fourcc('h', 'd', 'l', 'r'):
+  case fourcc('i', 'l', 's', 't'):
+  case fourcc('m', 'h', 'd', 'r'):
+  case fourcc('c', 't', 'r', 'y'):
+  case fourcc('l', 'a', 'n', 'g'):
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace
 
+// The atoms' names are views of the blocks the headers came from while few blocks were
+// read, so that a file of many fragments does not keep all of its blocks in memory.
+class MP4::Atom::Reader : public BlockReader
+{
+public:
+  Reader(File *file, long fileLength) : BlockReader(file), fileLength(fileLength) {}
+
+  // The four type bytes at `p`, which bytes() returned last.
+  ByteVector name(const char *p) const
+  {
+    if(m_blocks > maxSharedBlocks)
+      return ByteVector(p, 4);
+    const ByteVector &block = m_block;
+    return m_block.mid(static_cast<unsigned>(p - block.data()), 4);
+  }
+
+  const long fileLength;
+  // An atom could not be read: that ends the reading of the whole tree.
+  bool failed = false;
+
+private:
+  static constexpr int maxSharedBlocks = 16;
+};
+
 MP4::Atom::Atom(File *file) : offset(0), length(0)
 {
   children.setOwning(true);
-  read(file, file->length(), LONG_MAX, 0);
+  Reader reader(file, file->length());
+  offset = file->tell();
+  read(reader, LONG_MAX, 0);
+  if(reader.failed)
+    file->seek(0, File::End);
+  else
+    file->seek(offset + length);
 }
 
-MP4::Atom::Atom(File *file, long fileLength, long parentEnd, int depth) : offset(0), length(0)
+MP4::Atom::Atom(Reader &reader, long offset, long parentEnd, int depth) : offset(offset), length(0)
 {
   children.setOwning(true);
-  read(file, fileLength, parentEnd, depth);
+  read(reader, parentEnd, depth);
 }
 
 MP4::Atom::~Atom() = default;
 
-void MP4::Atom::read(File *file, long fileLength, long parentEnd, int depth)
+void MP4::Atom::readAll(File *file, AtomList &atoms)
 {
-  offset = file->tell();
+  Reader reader(file, file->length());
+  const long end = reader.fileLength;
+  long position = 0;
+  while(position <= end - 8) {
+    // Top-level atoms may claim more than the file holds (a truncated media data atom
+    // is still readable up to the end); their children may not.
+    Atom *atom = new Atom(reader, position, LONG_MAX, 0);
+    atoms.append(atom);
+    if(atom->length == 0)
+      break;
+    position = atom->offset + atom->length;
+  }
+  if(reader.failed)
+    file->seek(0, File::End);
+  else
+    file->seek(position);
+}
 
+void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
+{
   auto invalid = [&]() {
     length = 0;
-    file->seek(0, File::End);
+    reader.failed = true;
   };
 
   if(depth >= maxDepth) {
@@ -63,33 +146,37 @@ void MP4::Atom::read(File *file, long fileLength, long parentEnd, int depth)
     return;
   }
 
-  const ByteVector header = file->readBlock(8);
-  if(header.size() < 8) {
+  const char *header = reader.bytes(offset, 8);
+  if(!header) {
     invalid();
     return;
   }
+  const unsigned int type = fourcc(header + 4);
 
   // Size field: 1 means a 64-bit size follows the type, 0 that the atom runs to the end
   // of the file.
-  const unsigned int sizeField = header.toUInt(0, true);
+  const unsigned int sizeField = fourcc(header);
   long headerSize = 8;
   long atomLength = 0;
   if(sizeField == 1) {
-    const ByteVector extended = file->readBlock(8);
-    if(extended.size() < 8) {
+    const char *extended = reader.bytes(offset + 8, 8);
+    if(!extended) {
       invalid();
       return;
     }
-    const unsigned long long size64 = static_cast<unsigned long long>(extended.toLongLong(0, true));
+    const unsigned long long size64 =
+      (static_cast<unsigned long long>(fourcc(extended)) << 32) | fourcc(extended + 4);
     if(size64 > static_cast<unsigned long long>(LONG_MAX)) {
       invalid();
       return;
     }
     headerSize = 16;
     atomLength = static_cast<long>(size64);
+    // The extended size may have come from another block.
+    header = reader.bytes(offset, 8);
   }
   else if(sizeField == 0) {
-    atomLength = fileLength - offset;
+    atomLength = reader.fileLength - offset;
   }
   else {
     atomLength = sizeField;
@@ -102,34 +189,30 @@ void MP4::Atom::read(File *file, long fileLength, long parentEnd, int depth)
 
   const long end = offset + atomLength;
   length = atomLength;
-  name = header.mid(4, 4);
+  name = reader.name(header + 4);
 
-  if(!isContainer(name)) {
-    file->seek(end);
+  if(!isContainer(type))
     return;
-  }
 
   long childrenStart = offset + headerSize;
-  if(name == "meta") {
-    file->seek(childrenStart);
-    if(!metaChildrenFollowHeader(file->readBlock(8)))
+  if(type == fourcc('m', 'e', 't', 'a')) {
+    if(!metaChildrenFollowHeader(reader.bytes(childrenStart, 8)))
       childrenStart += 4;
   }
-  else if(name == "stsd") {
+  else if(type == fourcc('s', 't', 's', 'd')) {
     // version, flags and entry count come before the sample entries
     childrenStart += 8;
   }
-  file->seek(childrenStart);
 
   // Fewer than 8 bytes left inside the parent cannot hold an atom; some writers end a
   // list with a 4-byte zero terminator.
-  while(file->tell() <= end - 8) {
-    Atom *child = new Atom(file, fileLength, end, depth + 1);
+  for(long position = childrenStart; position <= end - 8;) {
+    Atom *child = new Atom(reader, position, end, depth + 1);
     children.append(child);
     if(child->length == 0)
-      return; // the file is positioned at its end, which ends every enclosing level
+      return; // the reading of every enclosing level ends here
+    position = child->offset + child->length;
   }
-  file->seek(end);
 }
 
 MP4::Atom *MP4::Atom::find(const char *name1, const char *name2, const char *name3,

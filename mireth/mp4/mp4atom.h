@@ -64,8 +64,12 @@ public:
 
 private:
   friend class Atoms;
-  Atom(File *file, long fileLength, long parentEnd, int depth);
-  void read(File *file, long fileLength, long parentEnd, int depth);
+  // Serves the header bytes of the atoms from blocks read from the file.
+  class Reader;
+  Atom(Reader &reader, long offset, long parentEnd, int depth);
+  void read(Reader &reader, long parentEnd, int depth);
+  // Reads the top-level atoms of the file into `atoms` (see Atoms).
+  static void readAll(File *file, AtomList &atoms);
 };
 
 } // namespace MP4

@@ -2,24 +2,12 @@
 
 #include "mireth/framework/file.h"
 
-#include <climits>
-
 using namespace Mireth;
 
 MP4::Atoms::Atoms(File *file)
 {
   atoms.setOwning(true);
-
-  const long end = file->length();
-  file->seek(0);
-  while(file->tell() <= end - 8) {
-    // Top-level atoms may claim more than the file holds (a truncated media data atom
-    // is still readable up to the end); their children may not.
-    Atom *atom = new Atom(file, end, LONG_MAX, 0);
-    atoms.append(atom);
-    if(atom->length == 0)
-      break;
-  }
+  Atom::readAll(file, atoms);
 }
 
 MP4::Atoms::~Atoms() = default;

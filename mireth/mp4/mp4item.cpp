@@ -1,19 +1,27 @@
 #include "mireth/mp4/mp4item.h"
 
-#include "mireth/toolkit/refcounter.h"
-
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace Mireth;
 
 // The numbers share 8 bytes, laid out as in memory, so that each accessor reads what
 // any constructor wrote (the scalar accessors do not know which one made the item).
-// Items made from a list, and the invalid item, hold 8 zero bytes.
-class MP4::Item::ItemPrivate : public RefCounter
+// Items made from a list, and the invalid item, hold 8 zero bytes. Only the list an
+// item was made from is kept; the others read as empty.
+class MP4::Item::ItemPrivate
 {
 public:
   ItemPrivate() { std::memset(scalar, 0, sizeof(scalar)); }
+  ItemPrivate(const ItemPrivate &) = delete;
+  ItemPrivate &operator=(const ItemPrivate &) = delete;
+
+  // Copies of an item may be made and destroyed on different threads.
+  void ref() { uses.fetch_add(1, std::memory_order_relaxed); }
+  // True when that was the last use.
+  bool deref() { return uses.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
   template <typename T> void setScalar(const T &value)
   {
@@ -27,12 +35,13 @@ public:
     return value;
   }
 
+  std::atomic<int> uses{1};
   bool valid = true;
   AtomDataType atomDataType = TypeUndefined;
   unsigned char scalar[8];
-  StringList stringList;
-  ByteVectorList byteVectorList;
-  CoverArtList coverArtList;
+  std::optional<StringList> stringList;
+  std::optional<ByteVectorList> byteVectorList;
+  std::optional<CoverArtList> coverArtList;
 };
 
 MP4::Item::Item() : d(new ItemPrivate())
@@ -72,17 +81,17 @@ MP4::Item::Item(int first, int second) : d(new ItemPrivate())
 
 MP4::Item::Item(const StringList &value) : d(new ItemPrivate())
 {
-  d->stringList = value;
+  d->stringList.emplace(value);
 }
 
 MP4::Item::Item(const ByteVectorList &value) : d(new ItemPrivate())
 {
-  d->byteVectorList = value;
+  d->byteVectorList.emplace(value);
 }
 
 MP4::Item::Item(const CoverArtList &value) : d(new ItemPrivate())
 {
-  d->coverArtList = value;
+  d->coverArtList.emplace(value);
 }
 
 MP4::Item::Item(const Item &other) : d(other.d)
@@ -149,17 +158,17 @@ MP4::Item::IntPair MP4::Item::toIntPair() const
 
 StringList MP4::Item::toStringList() const
 {
-  return d->stringList;
+  return d->stringList ? *d->stringList : StringList();
 }
 
 ByteVectorList MP4::Item::toByteVectorList() const
 {
-  return d->byteVectorList;
+  return d->byteVectorList ? *d->byteVectorList : ByteVectorList();
 }
 
 MP4::CoverArtList MP4::Item::toCoverArtList() const
 {
-  return d->coverArtList;
+  return d->coverArtList ? *d->coverArtList : CoverArtList();
 }
 
 bool MP4::Item::isValid() const

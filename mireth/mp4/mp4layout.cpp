@@ -77,14 +77,16 @@ MP4::Layout::Layout(File *file, Atoms *atoms) : m_file(file), m_atoms(atoms)
 {
 }
 
-ByteVector MP4::Layout::padIlst(const ByteVector &data, long padding)
+ByteVector MP4::Layout::padIlst(unsigned long long dataSize, long padding)
 {
-  if(padding < 0)
-    padding = ((static_cast<long>(data.size()) + 1023) & ~1023L) - static_cast<long>(data.size());
+  if(padding < 0) {
+    const long size = static_cast<long>(dataSize);
+    padding = ((size + 1023) & ~1023L) - size;
+  }
   return renderAtom("free", ByteVector(static_cast<unsigned>(padding), '\1'));
 }
 
-bool MP4::Layout::writeItemList(const ByteVector &ilst)
+bool MP4::Layout::writeItemList(const AtomPieces &ilst)
 {
   m_file->clearError();
   const AtomList path = m_atoms->path("moov", "udta", "meta", "ilst");
@@ -99,10 +101,10 @@ bool MP4::Layout::removeMeta()
   const AtomList path = m_atoms->path("moov", "udta", "meta", "ilst");
   if(path.size() != 4)
     return true;
-  return saveExisting(ByteVector(), path);
+  return saveExisting(AtomPieces(), path);
 }
 
-bool MP4::Layout::saveExisting(ByteVector data, const AtomList &path)
+bool MP4::Layout::saveExisting(AtomPieces data, const AtomList &path)
 {
   AtomList::ConstIterator it = path.begin();
   ++it;
@@ -140,36 +142,46 @@ bool MP4::Layout::saveExisting(ByteVector data, const AtomList &path)
 
   // Grow with padding up to the next 1024 bytes, or fill a shrunk region with a "free"
   // atom so that nothing behind it moves.
+  if(data.size() > maxUInt32)
+    return false;
   long delta = static_cast<long>(data.size()) - length;
   if(delta > 0 || (delta < 0 && delta > -8)) {
-    data.append(padIlst(data));
+    data.append(padIlst(data.size()));
     delta = static_cast<long>(data.size()) - length;
   }
   else if(delta <= -8) {
     if(-delta - 8 > static_cast<long>(maxUInt32 - 8))
       return false;
-    data.append(padIlst(data, -delta - 8));
+    data.append(padIlst(data.size(), -delta - 8));
     delta = 0;
   }
+  if(data.size() > maxUInt32)
+    return false;
 
   if(delta != 0 && (!planParents(path, delta, 1) || !planOffsets(delta, offset, length)))
     return false;
-  m_file->insert(data, static_cast<unsigned long>(offset), static_cast<unsigned long>(length));
+  m_file->insert(data.join(), static_cast<unsigned long>(offset), static_cast<unsigned long>(length));
   applyPatches();
   return finish();
 }
 
-bool MP4::Layout::saveNew(const ByteVector &data)
+bool MP4::Layout::saveNew(const AtomPieces &data)
 {
   const ByteVector hdlr = renderAtom("hdlr", ByteVector(8, '\0') + ByteVector("mdirappl") +
                                                  ByteVector(9, '\0'));
-  ByteVector block = renderAtom("meta", ByteVector(4, '\0') + hdlr + data + padIlst(data));
+  AtomPieces block;
+  block.append(ByteVector(4, '\0') + hdlr);
+  block.append(data);
+  block.append(padIlst(data.size()));
+  block.wrap("meta");
 
   AtomList path = m_atoms->path("moov", "udta");
   if(path.size() != 2) {
     path = m_atoms->path("moov");
-    block = renderAtom("udta", block);
+    block.wrap("udta");
   }
+  if(block.size() > maxUInt32)
+    return false;
   if(path.isEmpty())
     return false;
 
@@ -183,7 +195,7 @@ bool MP4::Layout::saveNew(const ByteVector &data)
 
   if(!planParents(path, delta, 0) || !planOffsets(delta, offset, 0))
     return false;
-  m_file->insert(block, static_cast<unsigned long>(offset), 0);
+  m_file->insert(block.join(), static_cast<unsigned long>(offset), 0);
   applyPatches();
   return finish();
 }

@@ -1,6 +1,7 @@
 #ifndef MIRETH_MP4_MP4LAYOUT_P_H
 #define MIRETH_MP4_MP4LAYOUT_P_H
 
+#include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4atoms.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/list.h"
@@ -29,14 +30,14 @@ public:
   // Replaces the item list ("ilst", with the "free" atoms beside it) by `ilst`, or
   // creates "meta" (and "udta" when needed) to hold it. False when nothing could be
   // written or the stream reported a write error.
-  bool writeItemList(const ByteVector &ilst);
+  bool writeItemList(const AtomPieces &ilst);
 
   // Removes the "meta" atom that holds the item list; true when there is none.
   bool removeMeta();
 
-  // "free" atom of `padding` bytes of 0x01; for -1 the padding that brings `data` up to
-  // the next multiple of 1024 bytes.
-  static ByteVector padIlst(const ByteVector &data, long padding = -1);
+  // "free" atom of `padding` bytes of 0x01; for -1 the padding that brings `dataSize`
+  // bytes up to the next multiple of 1024 bytes.
+  static ByteVector padIlst(unsigned long long dataSize, long padding = -1);
 
 private:
   struct Patch {
@@ -44,8 +45,8 @@ private:
     ByteVector bytes;
   };
 
-  bool saveExisting(ByteVector data, const AtomList &path);
-  bool saveNew(const ByteVector &data);
+  bool saveExisting(AtomPieces data, const AtomList &path);
+  bool saveNew(const AtomPieces &data);
 
   // The bytes from `offset` on, `replaced` of them, are about to become `delta` bytes
   // longer (shorter when negative).

@@ -1,5 +1,6 @@
 #include "mireth/mp4/mp4properties.h"
 
+#include "mireth/mp4/mp4blockreader_p.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/toolkit/numericutils_p.h"
 
@@ -23,10 +24,9 @@ namespace {
 
 // The first bytes of an atom, header included; the fields read below lie in the
 // first 96 bytes of the atoms they come from.
-ByteVector atomHead(Mireth::File *file, const MP4::Atom *atom, long limit = 96)
+ByteVector atomHead(MP4::BlockReader &reader, const MP4::Atom *atom, long limit = 96)
 {
-  file->seek(atom->offset);
-  return file->readBlock(static_cast<unsigned long>(atom->length < limit ? atom->length : limit));
+  return reader.view(atom->offset, static_cast<unsigned long>(atom->length < limit ? atom->length : limit));
 }
 
 // Sum of the lengths of the "mdat" atoms, at every level of the tree.
@@ -88,6 +88,8 @@ void MP4::Properties::read(File *file, Atoms *atoms)
   Atom *moov = atoms->find("moov");
   if(!moov)
     return;
+  // The track atoms read below mostly lie in one block of the file.
+  BlockReader reader(file);
 
   // The first track whose handler type is "soun".
   Atom *sound = nullptr;
@@ -95,7 +97,7 @@ void MP4::Properties::read(File *file, Atoms *atoms)
     Atom *hdlr = trak->find("mdia", "hdlr");
     if(!hdlr)
       return;
-    if(atomHead(file, hdlr).containsAt("soun", 16)) {
+    if(atomHead(reader, hdlr).containsAt("soun", 16)) {
       sound = trak;
       break;
     }
@@ -106,7 +108,7 @@ void MP4::Properties::read(File *file, Atoms *atoms)
   Atom *mdhd = sound->find("mdia", "mdhd");
   if(!mdhd)
     return;
-  const ByteVector header = atomHead(file, mdhd);
+  const ByteVector header = atomHead(reader, mdhd);
   unsigned long long timeScale = 0;
   long long duration = 0;
   if(header.at(8) == 1) {
@@ -127,7 +129,7 @@ void MP4::Properties::read(File *file, Atoms *atoms)
   Atom *stsd = sound->find("mdia", "minf", "stbl", "stsd");
   if(!stsd)
     return;
-  const ByteVector description = atomHead(file, stsd);
+  const ByteVector description = atomHead(reader, stsd);
 
   if(description.containsAt("mp4a", 20)) {
     d->codec = AAC;

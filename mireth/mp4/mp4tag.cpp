@@ -3,7 +3,12 @@
 #include "mireth/framework/file.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/mp4/mp4atomdata_p.h"
+#include "mireth/mp4/mp4blockreader_p.h"
 #include "mireth/mp4/mp4layout_p.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace Mireth;
 
@@ -36,40 +41,76 @@ template <size_t N> bool isOneOf(const String &name, const char *const (&names)[
   return false;
 }
 
+constexpr unsigned int fourcc(const char (&s)[5])
+{
+  return (static_cast<unsigned int>(static_cast<unsigned char>(s[0])) << 24) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16) |
+         (static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8) |
+         static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
+}
+
+// The kind of the item whose atom has the four type bytes `type` (big-endian).
+Kind itemKind(unsigned int type)
+{
+  switch(type) {
+  case fourcc("----"):
+    return Kind::FreeForm;
+  case fourcc("trkn"):
+    return Kind::TrackPair;
+  case fourcc("disk"):
+    return Kind::DiscPair;
+  case fourcc("cpil"):
+  case fourcc("pgap"):
+  case fourcc("pcst"):
+  case fourcc("hdvd"):
+  case fourcc("shwm"):
+    return Kind::Bool;
+  case fourcc("tmpo"):
+  case fourcc("\xa9" "mvi"):
+  case fourcc("\xa9" "mvc"):
+    return Kind::Short;
+  case fourcc("rate"):
+    return Kind::Rate;
+  case fourcc("tvsn"):
+  case fourcc("tves"):
+  case fourcc("cnID"):
+  case fourcc("sfID"):
+  case fourcc("atID"):
+  case fourcc("geID"):
+  case fourcc("cmID"):
+    return Kind::UInt;
+  case fourcc("plID"):
+    return Kind::LongLong;
+  case fourcc("stik"):
+  case fourcc("rtng"):
+  case fourcc("akID"):
+    return Kind::Byte;
+  case fourcc("gnre"):
+    return Kind::Genre;
+  case fourcc("covr"):
+    return Kind::Covers;
+  case fourcc("purl"):
+  case fourcc("egid"):
+    return Kind::AnyText;
+  default:
+    return Kind::Text;
+  }
+}
+
 Kind itemKind(const String &name)
 {
-  static const char *const boolItems[] = {"cpil", "pgap", "pcst", "hdvd", "shwm"};
-  static const char *const shortItems[] = {"tmpo", "\xa9" "mvi", "\xa9" "mvc"};
-  static const char *const uintItems[] = {"tvsn", "tves", "cnID", "sfID", "atID", "geID", "cmID"};
-  static const char *const byteItems[] = {"stik", "rtng", "akID"};
-
   if(name.startsWith("----"))
     return Kind::FreeForm;
   if(name.size() != 4)
     return Kind::None;
-  if(name == "trkn")
-    return Kind::TrackPair;
-  if(name == "disk")
-    return Kind::DiscPair;
-  if(isOneOf(name, boolItems))
-    return Kind::Bool;
-  if(isOneOf(name, shortItems))
-    return Kind::Short;
-  if(name == "rate")
-    return Kind::Rate;
-  if(isOneOf(name, uintItems))
-    return Kind::UInt;
-  if(name == "plID")
-    return Kind::LongLong;
-  if(isOneOf(name, byteItems))
-    return Kind::Byte;
-  if(name == "gnre")
-    return Kind::Genre;
-  if(name == "covr")
-    return Kind::Covers;
-  if(name == "purl" || name == "egid")
-    return Kind::AnyText;
-  return Kind::Text;
+  unsigned int type = 0;
+  for(unsigned i = 0; i < 4; ++i) {
+    // Only Latin-1 names are atom names of the kinds above.
+    if(static_cast<unsigned int>(name[i]) > 0xFF)
+      return Kind::Text;
+    type = (type << 8) | static_cast<unsigned int>(name[i]);
+  }
+  return itemKind(type);
 }
 
 // The item names and property keys of the unified view, in this order.
@@ -154,13 +195,64 @@ const char *const pairKeys[] = {"TRACKNUMBER", "DISCNUMBER"};
 const char *const intKeys[] = {"BPM", "MOVEMENTNUMBER", "MOVEMENTCOUNT", "TVEPISODE", "TVSEASON"};
 const char *const boolKeys[] = {"COMPILATION", "SHOWWORKMOVEMENT", "GAPLESSPLAYBACK", "PODCAST"};
 
-const char *keyForItem(const String &name)
+template <size_t N> bool isOneOf(const char *key, const char *const (&keys)[N])
 {
-  for(const PropertyPair &pair : propertyTable) {
-    if(name == pair.item)
-      return pair.key;
+  for(const char *k : keys) {
+    if(std::strcmp(key, k) == 0)
+      return true;
   }
-  return nullptr;
+  return false;
+}
+
+// Negative, zero or positive as `name` sorts before, equals or sorts after the
+// Latin-1 text `s`, unit by unit.
+int compareName(const String &name, const char *s)
+{
+  const unsigned size = name.size();
+  for(unsigned i = 0;; ++i) {
+    const unsigned int c = static_cast<unsigned char>(s[i]);
+    if(i == size)
+      return c == 0 ? 0 : -1;
+    if(c == 0)
+      return 1;
+    const unsigned int u = static_cast<unsigned int>(name[static_cast<int>(i)]);
+    if(u != c)
+      return u < c ? -1 : 1;
+  }
+}
+
+// How an item's value reads as property values.
+enum class ValueForm { Pair, Int, Bool, Text };
+
+struct PropertyEntry {
+  const char *item;
+  const char *key;
+  ValueForm form;
+};
+
+// The entry of an item name, or null.
+const PropertyEntry *entryForItem(const String &name)
+{
+  static const std::vector<PropertyEntry> sorted = [] {
+    std::vector<PropertyEntry> v;
+    for(const PropertyPair &pair : propertyTable) {
+      const ValueForm form = isOneOf(pair.key, pairKeys) ? ValueForm::Pair
+                           : isOneOf(pair.key, intKeys)  ? ValueForm::Int
+                           : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
+                                                         : ValueForm::Text;
+      v.push_back(PropertyEntry{pair.item, pair.key, form});
+    }
+    std::sort(v.begin(), v.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
+      return std::strcmp(a.item, b.item) < 0;
+    });
+    return v;
+  }();
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyEntry &entry, const String &n) {
+    return compareName(n, entry.item) > 0;
+  });
+  if(it == sorted.end() || compareName(name, it->item) != 0)
+    return nullptr;
+  return &*it;
 }
 
 // Property key to item name, built on first use.
@@ -184,13 +276,24 @@ ByteVector atomName(const String &itemName)
 
 // ---- rendering -------------------------------------------------------------------
 
-ByteVector renderData(const ByteVector &name, MP4::AtomDataType type, const ByteVectorList &values)
+// A "data" atom: size, name, type, locale (0), value.
+void appendDataAtom(MP4::AtomPieces &pieces, unsigned int type, const ByteVector &value)
 {
-  ByteVector dataAtoms;
+  ByteVector header = ByteVector::fromUInt(value.size() + 16, true);
+  header.append(ByteVector("data", 4));
+  header.append(ByteVector::fromUInt(type, true));
+  header.append(ByteVector::fromUInt(0, true));
+  pieces.append(header);
+  pieces.append(value);
+}
+
+MP4::AtomPieces renderData(const ByteVector &name, MP4::AtomDataType type, const ByteVectorList &values)
+{
+  MP4::AtomPieces pieces;
   for(const ByteVector &value : values)
-    dataAtoms.append(MP4::renderAtom("data", ByteVector::fromUInt(type, true) +
-                                                 ByteVector::fromUInt(0, true) + value));
-  return MP4::renderAtom(name, dataAtoms);
+    appendDataAtom(pieces, type, value);
+  pieces.wrap(name);
+  return pieces;
 }
 
 ByteVectorList utf8List(const StringList &values)
@@ -201,13 +304,13 @@ ByteVectorList utf8List(const StringList &values)
   return list;
 }
 
-ByteVector renderFreeForm(const String &name, const MP4::Item &item)
+MP4::AtomPieces renderFreeForm(const String &name, const MP4::Item &item)
 {
   const StringList parts = name.split(":");
   if(parts.size() != 3)
-    return ByteVector();
+    return MP4::AtomPieces();
 
-  ByteVector payload;
+  MP4::AtomPieces payload;
   payload.append(MP4::renderAtom("mean", ByteVector::fromUInt(0, true) + parts[1].data(String::UTF8)));
   payload.append(MP4::renderAtom("name", ByteVector::fromUInt(0, true) + parts[2].data(String::UTF8)));
 
@@ -231,18 +334,18 @@ ByteVector renderFreeForm(const String &name, const MP4::Item &item)
   }
 
   for(const ByteVector &value : values)
-    payload.append(MP4::renderAtom("data", ByteVector::fromUInt(type, true) +
-                                              ByteVector::fromUInt(0, true) + value));
-  return MP4::renderAtom("----", payload);
+    appendDataAtom(payload, type, value);
+  payload.wrap("----");
+  return payload;
 }
 
-ByteVector renderCovr(const MP4::Item &item)
+MP4::AtomPieces renderCovr(const MP4::Item &item)
 {
-  ByteVector payload;
+  MP4::AtomPieces payload;
   for(const MP4::CoverArt &cover : item.toCoverArtList())
-    payload.append(MP4::renderAtom("data", ByteVector::fromUInt(cover.format(), true) +
-                                              ByteVector::fromUInt(0, true) + cover.data()));
-  return MP4::renderAtom("covr", payload);
+    appendDataAtom(payload, cover.format(), cover.data());
+  payload.wrap("covr");
+  return payload;
 }
 
 ByteVectorList single(const ByteVector &value)
@@ -258,7 +361,7 @@ ByteVector shortValue(int value)
 }
 
 // One item atom, or nothing for an item that has no atom form.
-ByteVector renderItem(const String &name, const MP4::Item &item)
+MP4::AtomPieces renderItem(const String &name, const MP4::Item &item)
 {
   const ByteVector atom = atomName(name);
   switch(itemKind(name)) {
@@ -297,7 +400,7 @@ ByteVector renderItem(const String &name, const MP4::Item &item)
   case Kind::None:
     break;
   }
-  return ByteVector();
+  return MP4::AtomPieces();
 }
 
 } // namespace
@@ -312,71 +415,81 @@ public:
   // Reading keeps the first of two equally named atoms.
   void addItem(const String &name, const Item &item)
   {
-    if(!items.contains(name))
-      items.insert(name, item);
+    // Items read are valid: an invalid one is the place just made for the name.
+    Item &slot = items[name];
+    if(!slot.isValid())
+      slot = item;
   }
 
-  void parseItem(const Atom *atom);
-  bool write(const ByteVector &ilst);
+  void parseItem(const Atom *atom, const ByteVector &payload);
+  bool write(const AtomPieces &ilst);
 };
 
-void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
+void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload)
 {
-  // Item atoms are read with 8-byte headers.
-  file->seek(atom->offset + 8);
-  const ByteVector payload = file->readBlock(static_cast<unsigned long>(atom->length - 8));
-  const String name(atom->name, String::Latin1);
-  const Kind kind = itemKind(name);
+  // An atom that could not be read has no name (and length 0): no item.
+  if(atom->name.size() != 4)
+    return;
+  const unsigned char *type = reinterpret_cast<const unsigned char *>(atom->name.data());
+  const Kind kind = itemKind((static_cast<unsigned int>(type[0]) << 24) | (static_cast<unsigned int>(type[1]) << 16) |
+                             (static_cast<unsigned int>(type[2]) << 8) | static_cast<unsigned int>(type[3]));
 
   switch(kind) {
   case Kind::FreeForm: {
-    const AtomDataList entries = parseDataAtoms(payload, -1, true);
-    if(entries.size() < 3)
+    // mean, name, then the values; the first value's type decides for all of them.
+    int count = 0;
+    String itemName;
+    AtomDataType valueType = TypeUndefined;
+    StringList strings;
+    ByteVectorList bytes;
+    forEachDataAtom(payload, -1, true, [&](AtomDataType t, const ByteVector &value) {
+      if(count == 0) {
+        itemName = "----:";
+        itemName += String(value, String::UTF8);
+      }
+      else if(count == 1) {
+        itemName += ":";
+        itemName += String(value, String::UTF8);
+      }
+      else {
+        if(count == 2)
+          valueType = t;
+        if(valueType == TypeUTF8)
+          strings.append(String(value, String::UTF8));
+        else
+          bytes.append(value);
+      }
+      ++count;
+      return true;
+    });
+    if(count < 3)
       return;
-    AtomDataList::ConstIterator it = entries.begin();
-    String itemName = "----:";
-    itemName += String(it->data, String::UTF8);
-    ++it;
-    itemName += ":";
-    itemName += String(it->data, String::UTF8);
-    ++it;
-    // The third entry's type decides for all the values.
-    const AtomDataType type = it->type;
-    Item item;
-    if(type == TypeUTF8) {
-      StringList values;
-      for(; it != entries.end(); ++it)
-        values.append(String(it->data, String::UTF8));
-      item = Item(values);
-    }
-    else {
-      ByteVectorList values;
-      for(; it != entries.end(); ++it)
-        values.append(it->data);
-      item = Item(values);
-    }
-    item.setAtomDataType(type);
+    Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
+    item.setAtomDataType(valueType);
     addItem(itemName, item);
     return;
   }
   case Kind::Covers: {
     CoverArtList covers;
-    for(const AtomData &entry : parseDataAtoms(payload, -1, false)) {
-      const unsigned int t = entry.type;
+    forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &value) {
       if(t == TypeImplicit || t == TypeGIF || t == TypeJPEG || t == TypePNG || t == TypeBMP)
-        covers.append(CoverArt(static_cast<CoverArt::Format>(t), entry.data));
-    }
+        covers.append(CoverArt(static_cast<CoverArt::Format>(t), value));
+      return true;
+    });
     if(!covers.isEmpty())
-      addItem(name, Item(covers));
+      addItem(String(atom->name, String::Latin1), Item(covers));
     return;
   }
   case Kind::AnyText:
   case Kind::Text: {
     StringList values;
-    for(const AtomData &entry : parseDataAtoms(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false))
-      values.append(String(entry.data, String::UTF8));
+    forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false,
+                    [&](AtomDataType, const ByteVector &value) {
+                      values.append(String(value, String::UTF8));
+                      return true;
+                    });
     if(!values.isEmpty())
-      addItem(name, Item(values));
+      addItem(String(atom->name, String::Latin1), Item(values));
     return;
   }
   case Kind::None:
@@ -386,11 +499,19 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
   }
 
   // The numeric kinds read the first "data" atom of any type.
-  const AtomDataList entries = parseDataAtoms(payload, -1, false);
-  if(entries.isEmpty())
+  bool found = false;
+  AtomDataType valueType = TypeUndefined;
+  ByteVector value;
+  forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &v) {
+    found = true;
+    valueType = t;
+    value = v;
+    return false;
+  });
+  if(!found)
     return;
-  const ByteVector value = entries.front().data;
 
+  const String name(atom->name, String::Latin1);
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
@@ -403,7 +524,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom)
     addItem(name, Item(static_cast<int>(value.toShort(0, true))));
     break;
   case Kind::Rate:
-    if(entries.front().type == TypeUTF8)
+    if(valueType == TypeUTF8)
       addItem(name, Item(StringList(String(value, String::UTF8))));
     else
       addItem(name, Item(static_cast<int>(value.toShort(0, true))));
@@ -438,10 +559,16 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   d->atoms = atoms;
 
   Atom *ilst = atoms ? atoms->find("moov", "udta", "meta", "ilst") : nullptr;
-  if(!ilst || !file)
+  if(!ilst || !file || ilst->children.isEmpty())
     return;
-  for(const Atom *atom : ilst->children)
-    d->parseItem(atom);
+
+  // The item atoms lie one behind the other: they are read from blocks of the file.
+  // Item atoms are read with 8-byte headers.
+  BlockReader reader(file);
+  for(const Atom *atom : ilst->children) {
+    if(atom->length >= 8)
+      d->parseItem(atom, reader.view(atom->offset + 8, static_cast<unsigned long>(atom->length - 8)));
+  }
 }
 
 MP4::Tag::~Tag()
@@ -554,28 +681,32 @@ PropertyMap MP4::Tag::properties() const
 {
   PropertyMap props;
   for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it) {
-    const char *key = keyForItem(it->first);
-    if(!key) {
+    const PropertyEntry *entry = entryForItem(it->first);
+    if(!entry) {
       props.unsupportedData().append(it->first);
       continue;
     }
     const Item &item = it->second;
-    const String k(key);
-    if(isOneOf(k, pairKeys)) {
+    // Each key belongs to one item name, so that no key is met twice here.
+    StringList &values = props[String(entry->key)];
+    switch(entry->form) {
+    case ValueForm::Pair: {
       const Item::IntPair pair = item.toIntPair();
       String value = String::number(pair.first);
       if(pair.second != 0)
         value += "/" + String::number(pair.second);
-      props.replace(k, StringList(value));
+      values = StringList(value);
+      break;
     }
-    else if(isOneOf(k, intKeys)) {
-      props.replace(k, StringList(String::number(item.toInt())));
-    }
-    else if(isOneOf(k, boolKeys)) {
-      props.replace(k, StringList(String(item.toBool() ? "1" : "0")));
-    }
-    else {
-      props.replace(k, item.toStringList());
+    case ValueForm::Int:
+      values = StringList(String::number(item.toInt()));
+      break;
+    case ValueForm::Bool:
+      values = StringList(String(item.toBool() ? "1" : "0"));
+      break;
+    case ValueForm::Text:
+      values = item.toStringList();
+      break;
     }
   }
   return props;
@@ -638,10 +769,11 @@ bool MP4::Tag::save()
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
 
-  ByteVector items;
+  AtomPieces items;
   for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it)
     items.append(renderItem(it->first, it->second));
-  return d->write(renderAtom("ilst", items));
+  items.wrap("ilst");
+  return d->write(items);
 }
 
 bool MP4::Tag::strip()
@@ -649,10 +781,10 @@ bool MP4::Tag::strip()
   d->items.clear();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
-  return d->write(ByteVector());
+  return d->write(AtomPieces());
 }
 
-bool MP4::Tag::TagPrivate::write(const ByteVector &ilst)
+bool MP4::Tag::TagPrivate::write(const AtomPieces &ilst)
 {
   Layout layout(file, atoms);
   return ilst.isEmpty() ? layout.removeMeta() : layout.writeItemList(ilst);

@@ -202,6 +202,41 @@ TEST(S3mFile, BrokenFilesAreInvalidAndKeepWhatWasRead)
   }
 }
 
+// The sample headers may lie anywhere: across the first 4 KiB, far behind the tables,
+// or back before a header read earlier.
+TEST(S3mFile, ReadsAndWritesSampleHeadersWhereverThePositionsPoint)
+{
+  S3mBuilder b;
+  b.names = { "near the tables", "across 4 KiB", "far behind", "back at the start" };
+  ByteVector bytes = b.build();
+  const std::vector<unsigned> placed = b.placedPositions();
+  const unsigned moved[] = { placed[1], 4080 / 16, 90000 / 16, placed[0] };
+  bytes.resize(90000 + sampleHeaderSize + 64, '\x55');
+  const unsigned positionsOffset = b.tableEnd() - 2 * static_cast<unsigned>(b.names.size());
+  const ByteVector built = bytes;
+  for(unsigned i = 0; i < 4; ++i) {
+    put(bytes, 16 * moved[i], built.mid(16 * placed[i], sampleHeaderSize));
+    put(bytes, positionsOffset + 2 * i, le16(moved[i]));
+  }
+  // The places left behind hold other names, which must not be read.
+  put(bytes, 16 * placed[2] + 48, field("left behind", 28));
+  put(bytes, 16 * placed[3] + 48, field("left behind", 28));
+
+  TestStream stream(bytes);
+  S3M::File f(&stream);
+  ASSERT_TRUE(f.isValid());
+  EXPECT_EQ(f.tag()->comment(), lines(b.names));
+  f.tag()->setComment("a\nb\nc\nd");
+  ASSERT_TRUE(f.save());
+  const ByteVector &after = *stream.data();
+  EXPECT_TRUE(onlyChangedWithin(bytes, after, { { 0, 28 }, { 16 * moved[0] + 48, 28 },
+                                                { 16 * moved[1] + 48, 28 }, { 16 * moved[2] + 48, 28 },
+                                                { 16 * moved[3] + 48, 28 } }));
+  const char *const written[] = { "a", "b", "c", "d" };
+  for(unsigned i = 0; i < 4; ++i)
+    EXPECT_EQ(after.mid(16 * moved[i] + 48, 28), field(written[i], 28));
+}
+
 TEST(S3mFile, SaveWritesTitleAndSampleNamesInPlace)
 {
   S3mBuilder b;
