@@ -44,13 +44,18 @@ public:
   // those: a pointer handed out stays valid as long as the record.
   const char *bytes(bool unicode, const String &s)
   {
-    // A record of one string may have been changed through an iterator since the bytes
-    // were made: they are made again, as the string's own.
-    if(count() == 1)
-      forgetBytes();
     std::atomic<std::string *> &slot = cstrings[unicode ? 1 : 0];
     std::string *made = slot.load(std::memory_order_acquire);
-    if(!made) {
+    if(made && count() == 1) {
+      // The characters of a record of one string may have been changed through an
+      // iterator since the bytes were made: they are compared and replaced when they
+      // differ, so that unchanged text keeps its pointer (and calls on an unchanged
+      // string only read).
+      std::string now = s.to8Bit(unicode);
+      if(now != *made)
+        *made = std::move(now);
+    }
+    else if(!made) {
       std::string *fresh = new std::string(s.to8Bit(unicode));
       if(slot.compare_exchange_strong(made, fresh, std::memory_order_acq_rel))
         made = fresh;
