@@ -3,6 +3,8 @@
 #include "mireth/framework/file.h"
 #include "mireth/framework/iostream.h"
 
+#include <cstring>
+
 namespace Mireth {
 namespace Utils {
 
@@ -53,8 +55,8 @@ long findID3v1(File *file)
     const long offset = fileLength - (id3v1Size + 3);
     file->seek(offset, File::Beginning);
     const ByteVector data = file->readBlock(8);
-    if(data.size() == 8 && data.containsAt(ByteVector(id3v1Identifier), 3) &&
-       data != ByteVector(apeIdentifier))
+    if(data.size() == 8 && std::memcmp(data.data() + 3, id3v1Identifier, 3) == 0 &&
+       std::memcmp(data.data(), apeIdentifier, 8) != 0)
       return offset + 3;
     return -1;
   }

@@ -193,7 +193,7 @@ template <class Key, class T>
 Map<Key, T> &Map<Key, T>::insert(const Key &key, const T &value)
 {
   detach();
-  d->map[key] = value;
+  d->map.insert_or_assign(key, value);
   return *this;
 }
 

@@ -25,6 +25,10 @@ public:
   StringPrivate() {}
   explicit StringPrivate(const std::wstring &s) : data(s) {}
   explicit StringPrivate(std::wstring &&s) : data(std::move(s)) {}
+  ~StringPrivate() { forgetBytes(); }
+
+  StringPrivate(const StringPrivate &) = delete;
+  StringPrivate &operator=(const StringPrivate &) = delete;
 
   void ref() { uses.fetch_add(1, std::memory_order_relaxed); }
   // True when that was the last use: the caller deletes the record.
@@ -33,10 +37,44 @@ public:
 
   std::atomic<int> uses { 1 };
 
+  // The zero-terminated bytes of to8Bit(false) and to8Bit(true), made by the first
+  // toCString() that asks for them and kept while the characters stay as they are. A
+  // record may be shared by copies on several threads (and a few strings made once are
+  // shared by every file), so the first to make them installs them and the others use
+  // those: a pointer handed out stays valid as long as the record.
+  const char *bytes(bool unicode, const String &s)
+  {
+    std::atomic<std::string *> &slot = cstrings[unicode ? 1 : 0];
+    std::string *made = slot.load(std::memory_order_acquire);
+    if(made && count() == 1) {
+      // The characters of a record of one string may have been changed through an
+      // iterator since the bytes were made: they are compared and replaced when they
+      // differ, so that unchanged text keeps its pointer (and calls on an unchanged
+      // string only read).
+      std::string now = s.to8Bit(unicode);
+      if(now != *made)
+        *made = std::move(now);
+    }
+    else if(!made) {
+      std::string *fresh = new std::string(s.to8Bit(unicode));
+      if(slot.compare_exchange_strong(made, fresh, std::memory_order_acq_rel))
+        made = fresh;
+      else
+        delete fresh;
+    }
+    return made->c_str();
+  }
+
+  // Before the characters change (only a record of one string changes in place).
+  void forgetBytes()
+  {
+    for(std::atomic<std::string *> &slot : cstrings)
+      delete slot.exchange(nullptr, std::memory_order_acq_rel);
+  }
+
   // One UTF-16 code unit per element.
   std::wstring data;
-  // The bytes of the last toCString(), kept so that the returned pointer stays valid.
-  std::string cstring;
+  std::atomic<std::string *> cstrings[2] = { { nullptr }, { nullptr } };
 };
 
 String::Type String::WCharByteOrder = String::UTF16LE;
@@ -512,8 +550,7 @@ const char *String::toCString(bool unicode) const
   // no bytes of its own.
   if(d->data.empty())
     return "";
-  d->cstring = to8Bit(unicode);
-  return d->cstring.c_str();
+  return d->bytes(unicode, *this);
 }
 
 std::wstring String::toWString() const
@@ -829,6 +866,8 @@ void String::detach()
       delete d;
     d = copy;
   }
+  else
+    d->forgetBytes();
 }
 
 ////////////////////////////////////////////////////////////////////////////////

@@ -85,8 +85,8 @@ public:
   std::string to8Bit(bool unicode = false) const;
 
   // The bytes of to8Bit(unicode), zero-terminated. The pointer stays valid until the next
-  // toCString on this string or on a copy that shares its characters, or until the string
-  // is changed or destroyed.
+  // toCString on this string, or until the string is changed or destroyed. Copies of a
+  // string on other threads may call it at the same time.
   const char *toCString(bool unicode = false) const;
 
   std::wstring toWString() const;

@@ -66,3 +66,27 @@ TEST(Threads, OpenReadAndSaveDifferentFilesAtOnce)
     thread.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+// Copies of one string share its characters; a scanner may hand them to several threads
+// that each ask for the C string (the C binding does), and strings made once inside the
+// library are shared by every file in the same way.
+TEST(Threads, CopiesOfAStringGiveTheirBytesAtOnce)
+{
+  const String shared("Bj\xc3\xb6rk \xe2\x80\x94 Unison", String::UTF8);
+  const std::string latin1 = shared.to8Bit(false);
+  const std::string utf8 = shared.to8Bit(true);
+  std::atomic<int> failures{0};
+  auto work = [&]() {
+    for(int i = 0; i < 1000; ++i) {
+      const String copy(shared);
+      if(latin1 != copy.toCString(false) || utf8 != copy.toCString(true))
+        ++failures;
+    }
+  };
+  std::vector<std::thread> threads;
+  for(int t = 0; t < 4; ++t)
+    threads.emplace_back(work);
+  for(std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}

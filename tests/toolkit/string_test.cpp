@@ -564,4 +564,13 @@ TEST(String, CStringStaysValidUntilTheNextCall)
   EXPECT_STREQ(copy.toCString(true), "A\xC3\xA9");
   EXPECT_STREQ(changed.toCString(), "A\xE9x");
   EXPECT_STREQ(String().toCString(), "");
+
+  // A string of its own keeps its bytes while unchanged, and gives new ones after a
+  // change through an iterator taken before they were made.
+  String own = stringOf({0x41, 0x42});
+  const String::Iterator first = own.begin();
+  const char *before = own.toCString();
+  EXPECT_EQ(own.toCString(), before);
+  *first = L'Z';
+  EXPECT_STREQ(own.toCString(), "ZB");
 }
