@@ -1,9 +1,11 @@
 #include "mireth/framework/file.h"
 
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tag.h"
 
 #include <climits>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace Mireth {
@@ -61,6 +63,16 @@ const char *File::name() const
 ByteVector File::readBlock(unsigned long length)
 {
   return d->stream ? d->stream->readBlock(length) : ByteVector();
+}
+
+void FileAccess::readBlock(File &file, ByteVector &block, unsigned long length)
+{
+  IOStream *stream = file.d->stream;
+  // Only the library's own stream: a subclass may read in a way of its own.
+  if(stream && typeid(*stream) == typeid(FileStream))
+    readBlock(static_cast<FileStream &>(*stream), block, length);
+  else
+    block = file.readBlock(length);
 }
 
 void File::writeBlock(const ByteVector &data)

@@ -161,6 +161,7 @@ protected:
   void truncate(long length);
 
 private:
+  friend struct FileAccess;
   class FilePrivate;
   FilePrivate *d;
 };

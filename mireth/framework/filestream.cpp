@@ -1,5 +1,6 @@
 #include "mireth/framework/filestream.h"
 
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/toolkit/bytevector_p.h"
 
 #include <algorithm>
@@ -266,6 +267,53 @@ public:
     return got;
   }
 
+  // Reads up to length bytes at the position into block (what FileStream::readBlock()
+  // returns), in its storage when that is unshared and has room for them.
+  void read(ByteVector &block, unsigned long length)
+  {
+    if(fd < 0 || length == 0) {
+      block.clear();
+      return;
+    }
+
+    bool sizeKnown = true;
+    if(length > FileStream::bufferSize()) {
+      // A size field read from a damaged file may ask for anything: allocate no more
+      // than the file holds behind the position.
+      const long total = seekable ? size() : -1;
+      if(total >= 0) {
+        const unsigned long available = total > position ? static_cast<unsigned long>(total - position) : 0;
+        length = std::min(length, available);
+        if(length == 0) {
+          block.clear();
+          return;
+        }
+      }
+      else
+        sizeKnown = false;
+    }
+    length = std::min(length, maxBlockSize);
+
+    if(seekable && length <= static_cast<unsigned long>(readAheadSize)) {
+      block = readCached(static_cast<long>(length));
+      return;
+    }
+
+    // Every byte of the block is read into it, or cut off behind the last one read.
+    unsigned long wanted = sizeKnown ? length : std::min(length, unknownSizeReadStep);
+    ByteVectorAccess::reuse(block, static_cast<unsigned>(wanted));
+    unsigned long got = static_cast<unsigned long>(readDirect(block.data(), static_cast<long>(wanted)));
+    block.resize(static_cast<unsigned>(got));
+    // Where the size of the file cannot be had, the rest comes in steps.
+    for(unsigned long done = got; got == wanted && done < length; done += got) {
+      wanted = std::min(unknownSizeReadStep, length - done);
+      ByteVector part = ByteVectorAccess::uninitialised(static_cast<unsigned>(wanted));
+      got = static_cast<unsigned long>(readDirect(part.data(), static_cast<long>(wanted)));
+      part.resize(static_cast<unsigned>(got), 0);
+      block.append(part);
+    }
+  }
+
   // A read of at most readAheadSize bytes: from the block read ahead, which is read
   // again at the position when it does not hold the whole range.
   ByteVector readCached(long length)
@@ -418,45 +466,14 @@ const char *FileStream::name() const
 
 ByteVector FileStream::readBlock(unsigned long length)
 {
-  if(!isOpen() || length == 0)
-    return ByteVector();
-
-  bool sizeKnown = true;
-  if(length > bufferSize()) {
-    // A size field read from a damaged file may ask for anything: allocate no more
-    // than the file holds behind the position.
-    const long total = d->seekable ? d->size() : -1;
-    if(total >= 0) {
-      const unsigned long available = total > d->position ? static_cast<unsigned long>(total - d->position) : 0;
-      length = std::min(length, available);
-      if(length == 0)
-        return ByteVector();
-    }
-    else
-      sizeKnown = false;
-  }
-  length = std::min(length, maxBlockSize);
-
-  if(d->seekable && length <= static_cast<unsigned long>(readAheadSize))
-    return d->readCached(static_cast<long>(length));
-
-  const unsigned long step = sizeKnown ? length : std::min(length, unknownSizeReadStep);
   ByteVector block;
-  for(unsigned long done = 0; done < length;) {
-    const unsigned long wanted = std::min(step, length - done);
-    // Every byte of the block is read into it, or cut off behind the last one read.
-    ByteVector part = ByteVectorAccess::uninitialised(static_cast<unsigned>(wanted));
-    const unsigned long got = static_cast<unsigned long>(d->readDirect(part.data(), static_cast<long>(wanted)));
-    part.resize(static_cast<unsigned>(got), 0);
-    if(done == 0)
-      block = part;
-    else
-      block.append(part);
-    done += got;
-    if(got < wanted)
-      break;
-  }
+  d->read(block, length);
   return block;
+}
+
+void FileAccess::readBlock(FileStream &stream, ByteVector &block, unsigned long length)
+{
+  stream.d->read(block, length);
 }
 
 void FileStream::writeBlock(const ByteVector &data)

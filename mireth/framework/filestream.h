@@ -69,6 +69,7 @@ public:
   static unsigned int bufferSize();
 
 private:
+  friend struct FileAccess;
   class FileStreamPrivate;
   FileStreamPrivate *d;
 };

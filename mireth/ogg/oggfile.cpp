@@ -1,5 +1,6 @@
 #include "mireth/ogg/oggfile.h"
 
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/ogg/oggpage.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
@@ -22,8 +23,7 @@ namespace {
 const unsigned MaxPacketSize = 128U * 1024 * 1024;
 const unsigned MaxPagesPerPacket = 1U << 16;
 
-// Data moved behind a rewritten packet is read and written in blocks of at least this
-// size.
+// Data moved behind a rewritten packet is read in blocks of this size.
 const unsigned long MoveBlockSize = 1024UL * 1024;
 
 // Pages are read in blocks of at least this size: the header pages at the start of a
@@ -643,9 +643,8 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   }
 
   // Move the rest of the file by delta bytes in large blocks, renumbering the stream's
-  // pages on the way. When the file grows, the bytes that a write would cover are
-  // always read first: the blocks read are at least delta bytes long, and no more is
-  // written than has been read from the file behind the write position.
+  // pages on the way. No more is written than has been read from the file behind the
+  // write position, so a write never covers bytes that are still to be read.
   const long fileLength = length();
   if(delta > 0) {
     // Make the room first (the stream's insert reserves it): a full disk or a size
@@ -654,9 +653,19 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
     if(hasError() || length() != fileLength + delta)
       return false;
   }
-  unsigned long blockSize = MoveBlockSize;
-  if(delta > 0 && static_cast<unsigned long long>(delta) > blockSize)
-    blockSize = static_cast<unsigned long>(delta);
+
+  // The blocks are read into a few vectors in turn, so that their memory is allocated
+  // once. The bytes that wait to be written are views of the blocks they were read
+  // in: when the file grows, the last delta bytes read (a block is read before its
+  // bytes can be written). A block gives all its bytes as views but for the head of
+  // a page carried from the block before and the start of a page cut by its end
+  // (which are copied), so those delta bytes lie in growth / (MoveBlockSize - 2 *
+  // MaxPageSize) + 1 blocks at most, and one vector more is free again when its turn
+  // comes. (A vector still shared would read into new storage.)
+  const unsigned long long growth = delta > 0 ? static_cast<unsigned long long>(delta) : 0;
+  const unsigned long viewBytes = MoveBlockSize - 2 * PageBytes::MaxPageSize;
+  std::vector<ByteVector> blocks(static_cast<std::size_t>(2 + (growth + viewBytes - 1) / viewBytes));
+  std::size_t nextBlock = 0;
 
   PageRenumberer renumberer(d->serialNumber, sequenceShift);
   WriteQueue out;
@@ -665,18 +674,21 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   long readPosition = start + replace;
   long writePosition = start;
   for(;;) {
-    ByteVector block;
+    ByteVector &block = blocks[nextBlock];
+    nextBlock = (nextBlock + 1) % blocks.size();
     if(readPosition < fileLength) {
       seek(readPosition);
       // Never into the room made at the end.
-      block = readBlock(std::min(blockSize, static_cast<unsigned long>(fileLength - readPosition)));
+      FileAccess::readBlock(*this, block, std::min(MoveBlockSize, static_cast<unsigned long>(fileLength - readPosition)));
       if(block.isEmpty())
         return false;
       readPosition += block.size();
     }
+    else {
+      block.clear();
+    }
     const bool atEnd = readPosition >= fileLength;
     renumberer.feed(block, atEnd, out);
-    block.clear();
 
     const unsigned long long safe =
       atEnd ? out.size() : static_cast<unsigned long long>(readPosition - writePosition);

@@ -81,6 +81,10 @@ public:
 
   char *data() { return m_data; }
   std::size_t size() const { return m_size; }
+  std::size_t capacity() const { return m_capacity; }
+
+  // The bytes up to `size` (at most the capacity) keep what they hold.
+  void setSize(std::size_t size) { m_size = size; }
 
   void reserve(std::size_t capacity)
   {
@@ -477,6 +481,18 @@ ByteVector ByteVectorAccess::uninitialised(unsigned size)
     v.m_length = size;
   }
   return v;
+}
+
+void ByteVectorAccess::reuse(ByteVector &v, unsigned size)
+{
+  ByteVector::ByteVectorPrivate *storage = v.d;
+  if(size == 0 || !storage || storage->count() > 1 || storage->capacity() < size) {
+    uninitialised(size).swap(v);
+    return;
+  }
+  storage->setSize(size);
+  v.m_offset = 0;
+  v.m_length = size;
 }
 
 void ByteVector::detach()

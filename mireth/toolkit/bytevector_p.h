@@ -12,6 +12,12 @@ struct ByteVectorAccess
   // overwrites them all at once (a block read from a file): large reads then cost no
   // pass that first fills the block with zeros.
   static ByteVector uninitialised(unsigned size);
+
+  // Makes v a vector of `size` bytes whose values are left undefined, in the storage
+  // it holds when no other vector shares it and it has room for them, else in a new
+  // one: a caller that reads block after block into the same vector then allocates
+  // (and the system maps and clears) its memory once.
+  static void reuse(ByteVector &v, unsigned size);
 };
 
 } // namespace Mireth

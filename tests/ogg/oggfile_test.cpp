@@ -176,12 +176,23 @@ TEST(OggFile, RenumbersPagesAcrossTheBlocksInWhichALargeFileIsMoved)
 {
   // About 1.3 MB of audio pages of odd sizes, so that pages straddle the 1 MiB blocks
   // in which the data behind the comment is moved; comments that grow by less and by
-  // more than one block, and one that shrinks.
+  // more than one block (and by more than two), and one that shrinks. A file on disk
+  // is read into blocks that are used again, other streams give new ones: both save
+  // the same bytes.
   const Stream before = vorbisLikeStream(5000, 300);
-  const unsigned sizes[] = {70000, 1200 * 1024, 100};
+  const unsigned sizes[] = {70000, 1200 * 1024, 2500 * 1024, 100};
   for(unsigned size : sizes) {
     const ByteVector comment = makePacket(size, 'L');
     const ByteVector after = saved(before.bytes, {{1, comment}});
+    MirethTest::TempFile temp =
+      MirethTest::TempFile::fromBytes(std::string(before.bytes.data(), before.bytes.size()), ".ogg");
+    {
+      FileStream stream(temp.c_str());
+      PacketFile file(&stream);
+      file.setPacket(1, comment);
+      EXPECT_TRUE(file.save()) << size;
+    }
+    EXPECT_EQ(std::string(after.data(), after.size()), temp.contents()) << size;
     EXPECT_EQ("", checkPhysicalStream(after)) << size;
     EXPECT_EQ(audioPages(before.bytes, Serial), audioPages(after, Serial)) << size;
     ByteVectorStream stream(after);

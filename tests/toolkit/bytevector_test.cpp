@@ -1,4 +1,5 @@
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,31 @@ TEST(ByteVector, GrowingAViewDropsTheBytesBehindIt)
   EXPECT_EQ(self, "abab");
   self = self + self.mid(1, 2);
   EXPECT_EQ(self, "ababba");
+}
+
+TEST(ByteVector, ReuseKeepsOnlyAnUnsharedStorage)
+{
+  using Mireth::ByteVectorAccess;
+  // An unshared storage with room is kept, also by a view of it that starts inside.
+  ByteVector block("abcdefgh");
+  const char *storage = static_cast<const ByteVector &>(block).data();
+  block = block.mid(2, 3);
+  ByteVectorAccess::reuse(block, 6);
+  EXPECT_EQ(6U, block.size());
+  EXPECT_EQ(storage, static_cast<const ByteVector &>(block).data());
+
+  // A storage that another vector shares is left to it (the new bytes are not its
+  // bytes copied by a detach), and one too small is left.
+  const ByteVector shared = block.mid(0, 4);
+  ByteVectorAccess::reuse(block, 6);
+  EXPECT_EQ(6U, block.size());
+  EXPECT_NE(storage, static_cast<const ByteVector &>(block).data());
+  const char *own = static_cast<const ByteVector &>(block).data();
+  ByteVectorAccess::reuse(block, 9);
+  EXPECT_EQ(9U, block.size());
+  EXPECT_NE(own, static_cast<const ByteVector &>(block).data());
+  ByteVectorAccess::reuse(block, 0);
+  EXPECT_TRUE(block.isEmpty());
 }
 
 TEST(ByteVector, Comparison)
