@@ -657,14 +657,14 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   // The blocks are read into a few vectors in turn, so that their memory is allocated
   // once. The bytes that wait to be written are views of the blocks they were read
   // in: when the file grows, the last delta bytes read (a block is read before its
-  // bytes can be written). A block gives all its bytes as views but for the head of
-  // a page carried from the block before and the start of a page cut by its end
-  // (which are copied), so those delta bytes lie in growth / (MoveBlockSize - 2 *
-  // MaxPageSize) + 1 blocks at most, and one vector more is free again when its turn
-  // comes. (A vector still shared would read into new storage.)
+  // bytes can be written); else none. A block gives all its bytes as views but for
+  // the head of a page carried from the block before and the start of a page cut by
+  // its end (which are copied), so those delta bytes lie in the last growth /
+  // (MoveBlockSize - 2 * MaxPageSize) blocks, rounded up, and one vector more is free
+  // again when its turn comes. (A vector still shared would read into new storage.)
   const unsigned long long growth = delta > 0 ? static_cast<unsigned long long>(delta) : 0;
   const unsigned long viewBytes = MoveBlockSize - 2 * PageBytes::MaxPageSize;
-  std::vector<ByteVector> blocks(static_cast<std::size_t>(2 + (growth + viewBytes - 1) / viewBytes));
+  std::vector<ByteVector> blocks(static_cast<std::size_t>(1 + (growth + viewBytes - 1) / viewBytes));
   std::size_t nextBlock = 0;
 
   PageRenumberer renumberer(d->serialNumber, sequenceShift);
