@@ -1,6 +1,7 @@
 #include "mireth/ape/apeproperties.h"
 
 #include "mireth/ape/apefile.h"
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/samplemeasures_p.h"
 #include "mireth/toolkit/bytevector.h"
 
@@ -27,17 +28,6 @@ constexpr unsigned oldWavHeaderSize = 28;
 // What the first read takes of the stream: the magic, the version and the headers behind
 // them, of the current layout (descriptor and header) and of the old one alike.
 constexpr unsigned long firstReadSize = 76;
-
-// The length bytes at offset from the start of the stream: from block (the first bytes
-// of the stream) when it holds them all, otherwise read from the file.
-ByteVector bytesAt(File *file, const ByteVector &block, long start, unsigned long offset,
-                   unsigned long length)
-{
-  if(offset <= block.size() && block.size() - offset >= length)
-    return block.mid(static_cast<unsigned>(offset), static_cast<unsigned>(length));
-  file->seek(start + static_cast<long>(offset));
-  return file->readBlock(length);
-}
 
 int toInt(unsigned value)
 {
@@ -159,9 +149,11 @@ void Properties::read(File *file, long streamLength)
 
 void Properties::readCurrent(File *file, const ByteVector &block, long start)
 {
+  // The headers mostly lie in the first block; what lies behind it is read as asked.
+  BlockReader reader(*file, block, start, 0, 0);
   // Behind the version: two bytes of padding, then the rest of the descriptor, which
   // begins with its own length.
-  const ByteVector descriptor = bytesAt(file, block, start, 8, descriptorSize - 8);
+  const ByteVector descriptor = reader.bytesAt(start + 8, descriptorSize - 8);
   if(descriptor.size() < descriptorSize - 8)
     return;
 
@@ -171,7 +163,7 @@ void Properties::readCurrent(File *file, const ByteVector &block, long start)
   if(descriptorLength < descriptorSize)
     return;
 
-  const ByteVector header = bytesAt(file, block, start, descriptorLength, headerSize);
+  const ByteVector header = reader.bytesAt(start + static_cast<long>(descriptorLength), headerSize);
   if(header.size() < headerSize)
     return;
 
@@ -184,7 +176,8 @@ void Properties::readCurrent(File *file, const ByteVector &block, long start)
 
 void Properties::readOld(File *file, const ByteVector &block, long start)
 {
-  const ByteVector header = bytesAt(file, block, start, 6, oldHeaderSize);
+  BlockReader reader(*file, block, start, 0, 0);
+  const ByteVector header = reader.bytesAt(start + 6, oldHeaderSize);
   if(header.size() < oldHeaderSize)
     return;
 
@@ -205,8 +198,7 @@ void Properties::readOld(File *file, const ByteVector &block, long start)
     blocksPerFrame = 73728;
   d->sampleFrames = sampleCount(blocksPerFrame, header.toUInt(22, false), totalFrames);
 
-  const ByteVector wavHeader =
-    bytesAt(file, block, start, 6 + oldHeaderSize + 16, oldWavHeaderSize);
+  const ByteVector wavHeader = reader.bytesAt(start + 6 + oldHeaderSize + 16, oldWavHeaderSize);
   if(wavHeader.startsWith("WAVEfmt "))
     d->bitsPerSample = wavHeader.toShort(26, false);
 }

@@ -5,6 +5,7 @@
 #include "mireth/asf/asfobject_p.h"
 #include "mireth/asf/asfpropertyobjects_p.h"
 #include "mireth/asf/asfutils_p.h"
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/iostream.h"
 #include "mireth/framework/tagutils.h"
 
@@ -160,15 +161,8 @@ void ASF::File::read()
   const long blockStart = headerFieldsSize;
   const ByteVector block = readBlock(static_cast<unsigned long>(
     std::min(d->headerSize - blockStart, firstBlockSize)));
-  const long blockEnd = blockStart + static_cast<long>(block.size());
-  // The length bytes at position, from the block when it holds them all.
-  auto bytesAt = [&](long position, unsigned long length) {
-    if(position >= blockStart && position <= blockEnd &&
-       static_cast<unsigned long>(blockEnd - position) >= length)
-      return block.mid(static_cast<unsigned>(position - blockStart), static_cast<unsigned>(length));
-    seek(position);
-    return readBlock(length);
-  };
+  // Reads outside the block read just the bytes asked.
+  BlockReader reader(*this, block, blockStart, 0, 0);
 
   bool sawFileProperties = false;
   bool sawStreamProperties = false;
@@ -192,7 +186,7 @@ void ASF::File::read()
       setValid(false);
       return;
     }
-    const ByteVector objectHeader = bytesAt(position, objectHeaderSize);
+    const ByteVector objectHeader = reader.bytesAt(position, objectHeaderSize);
     if(objectHeader.size() < objectHeaderSize) {
       setValid(false);
       return;
@@ -204,7 +198,7 @@ void ASF::File::read()
       return;
     }
     const unsigned long payloadSize = static_cast<unsigned long>(size) - objectHeaderSize;
-    const ByteVector payload = bytesAt(position + objectHeaderSize, payloadSize);
+    const ByteVector payload = reader.bytesAt(position + objectHeaderSize, payloadSize);
     if(payload.size() != payloadSize) {
       setValid(false);
       return;

@@ -3,6 +3,7 @@
 #include "mireth/flac/flacmetadatablock.h"
 #include "mireth/flac/flacpicture.h"
 #include "mireth/flac/flacunknownmetadatablock.h"
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/framework/tagutils.h"
 #include "mireth/id3/v1/id3v1tag.h"
@@ -424,16 +425,8 @@ void File::scan()
     return;
   }
 
-  // Bytes [offset, offset + length) of the file: a view of the first block when it
-  // holds them, else read.
-  const auto bytesAt = [this, &start, markerSearchStart](long offset, unsigned length) {
-    const unsigned long long end = static_cast<unsigned long long>(offset) + length;
-    if(offset >= markerSearchStart &&
-       end <= static_cast<unsigned long long>(markerSearchStart) + start.size())
-      return start.mid(static_cast<unsigned>(offset - markerSearchStart), length);
-    seek(offset);
-    return readBlock(length);
-  };
+  // Reads outside the first block read just the bytes asked.
+  BlockReader reader(*this, start, markerSearchStart, 0, 0);
 
   const long fileLength = length();
   d->flacStart = marker + 4;
@@ -443,7 +436,7 @@ void File::scan()
       setValid(false);
       return;
     }
-    const ByteVector header = bytesAt(next, BlockHeaderSize);
+    const ByteVector header = reader.bytesAt(next, BlockHeaderSize);
     if(header.size() < BlockHeaderSize) {
       setValid(false);
       return;
@@ -464,7 +457,7 @@ void File::scan()
 
     // PADDING is dropped, so its body is not read.
     if(type != Padding) {
-      const ByteVector body = blockLength > 0 ? bytesAt(bodyStart, blockLength) : ByteVector();
+      const ByteVector body = reader.bytesAt(bodyStart, blockLength);
       if(body.size() != blockLength) {
         setValid(false);
         return;

@@ -1,6 +1,5 @@
 #include "mireth/it/itfile.h"
 
-#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
 #include "mireth/toolkit/stringlist.h"
 
@@ -95,7 +94,7 @@ void IT::File::read()
 {
   // The header, the order list and the position tables come one after another from
   // the start of the file.
-  Mod::HeaderReader tables(*this);
+  BlockReader tables = Mod::headerReader(*this);
   const unsigned char *header;
   const unsigned headerSize = tables.read(0, orderListOffset, header);
   if(headerSize < 4 + titleSize || std::memcmp(header, "IMPM", 4) != 0) {
@@ -132,7 +131,7 @@ void IT::File::read()
 
   // The song message and the instrument and sample headers are read through a second
   // reader, which starts with the block of the header, so that the tables stay at hand.
-  Mod::HeaderReader headers = tables;
+  BlockReader headers = tables;
 
   std::string message;
   if(special & songMessageFlag) {

@@ -1,9 +1,11 @@
 #ifndef MIRETH_MOD_MODUTILS_P_H
 #define MIRETH_MOD_MODUTILS_P_H
 
-// Pieces shared by the tracker module formats: their text fields and numbers, the
-// order list of S3M and IT, and the name fields whose texts make up a module's comment.
+// Pieces shared by the tracker module formats: the reader of their headers, their text
+// fields and numbers, the order list of S3M and IT, and the name fields whose texts
+// make up a module's comment.
 
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
 
@@ -14,6 +16,18 @@ namespace Mireth {
 namespace Mod {
 
 class FileBase;
+
+// A reader of the headers of a module file. The headers (the module header, the order
+// and position tables, the instrument and sample headers) mostly lie close together,
+// so that one block serves several of them: the first block of 4 KiB holds the headers
+// of most S3M and IT files, and the module header and first patterns of an XM file.
+// Each further block is twice as large, up to 64 KiB: the headers of a file that needs
+// more than one block are spread over its pattern and sample data (an XM file walks
+// through all of it), and fewer, larger reads cost less than many small ones.
+inline BlockReader headerReader(File &file)
+{
+  return BlockReader(file, 4096, 64 * 1024);
+}
 
 // The text of a fixed-width field of size bytes: it ends at the first zero byte, each
 // byte 0xFF stands for a space, and the bytes are Latin-1.

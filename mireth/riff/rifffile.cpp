@@ -1,5 +1,6 @@
 #include "mireth/riff/rifffile.h"
 
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/riff/riffutils_p.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ const long headerSize = 8;
 
 // What one read of chunk headers takes: the header of a file and its first chunks, or
 // the chunks behind the audio data.
-constexpr unsigned long headerWindowSize = 512;
+constexpr unsigned headerWindowSize = 512;
 
 // Up to this many chunks, chunkName() hands out views of one block of all names.
 constexpr unsigned maxSharedNames = 4096;
@@ -441,20 +442,9 @@ void File::read()
 
   // The chunk headers are read through a small window of the file: the headers of
   // neighbouring chunks then cost one read.
-  ByteVector window;
-  long windowStart = 0;
-  auto bytesAt = [&](long position, unsigned length) {
-    const long windowEnd = windowStart + static_cast<long>(window.size());
-    if(position < windowStart || position > windowEnd ||
-       static_cast<unsigned long>(windowEnd - position) < length) {
-      seek(position);
-      window = readBlock(std::max<unsigned long>(length, headerWindowSize));
-      windowStart = position;
-    }
-    return window.mid(static_cast<unsigned>(position - windowStart), length);
-  };
+  BlockReader window(*this, headerWindowSize, headerWindowSize);
 
-  const ByteVector header = bytesAt(start, 12);
+  const ByteVector header = window.bytesAt(start, 12);
   if(header.size() >= 4)
     d->containerID = header.mid(0, 4);
   if(header.size() >= 12)
@@ -469,7 +459,7 @@ void File::read()
     // Most files have a handful of chunks.
     d->chunks.reserve(8);
     while(offset + headerSize <= fileLength) {
-      const ByteVector chunkHeader = bytesAt(offset, headerSize);
+      const ByteVector chunkHeader = window.bytesAt(offset, headerSize);
       if(chunkHeader.size() != headerSize || !isValidChunkName(chunkHeader.data()))
         break;
 
@@ -486,7 +476,7 @@ void File::read()
         // Writers differ about the pad byte behind odd-sized data. A zero byte there
         // is padding; a non-zero byte is taken as one too when a chunk identifier
         // follows it, and otherwise the next chunk starts right behind the data.
-        const ByteVector pad = bytesAt(next, 5);
+        const ByteVector pad = window.bytesAt(next, 5);
         if(pad.size() >= 1) {
           if(pad[0] == 0 || (pad.size() == 5 && isValidChunkName(pad.data() + 1))) {
             c.padding = 1;

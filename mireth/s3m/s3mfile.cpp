@@ -1,6 +1,5 @@
 #include "mireth/s3m/s3mfile.h"
 
-#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
 
 #include <algorithm>
@@ -83,7 +82,7 @@ void S3M::File::read()
 {
   // The header, the order list and the position table come one after another from the
   // start of the file.
-  Mod::HeaderReader tables(*this);
+  BlockReader tables = Mod::headerReader(*this);
 
   const unsigned char *header;
   const unsigned headerSize = tables.read(0, orderListOffset, header);
@@ -150,7 +149,7 @@ void S3M::File::read()
 
   // The sample headers are read through a second reader, which starts with the block
   // of the tables, so that the position table stays at hand.
-  Mod::HeaderReader samples = tables;
+  BlockReader samples = tables;
   // Room for the samples whose positions the file holds.
   const unsigned positionCount = std::min(sampleCount, (tableSize - std::min(tableSize, orderCount)) / 2);
   d->names.reserve(positionCount);

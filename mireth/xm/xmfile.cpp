@@ -1,6 +1,5 @@
 #include "mireth/xm/xmfile.h"
 
-#include "mireth/mod/modheaderreader_p.h"
 #include "mireth/mod/modutils_p.h"
 
 #include <algorithm>
@@ -137,7 +136,7 @@ PropertyMap XM::File::setProperties(const PropertyMap &properties)
 
 void XM::File::read()
 {
-  Mod::HeaderReader reader(*this);
+  BlockReader reader = Mod::headerReader(*this);
   const unsigned char *bytes;
   unsigned available = reader.read(0, headerSizeOffset + 4 + moduleFieldsSize, bytes);
   static const unsigned char noMark[markSize] = {};

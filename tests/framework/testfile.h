@@ -1,8 +1,8 @@
 #ifndef MIRETH_TESTS_FRAMEWORK_TESTFILE_H
 #define MIRETH_TESTS_FRAMEWORK_TESTFILE_H
 
-// A File over bytes in memory, with a main tag of the test's choice, for the framework
-// tests.
+// Files without a format of their own for the framework tests: one over bytes in
+// memory, with a main tag of the test's choice, and one over a stream the test keeps.
 
 #include "mireth/framework/bytevectorstream.h"
 #include "mireth/framework/file.h"
@@ -36,6 +36,16 @@ private:
 
   Mireth::ByteVectorStream *m_stream;
   Mireth::Tag *m_tag;
+};
+
+// Reads and writes through a stream that the test owns and can look into.
+class StreamFile : public Mireth::File
+{
+public:
+  explicit StreamFile(Mireth::IOStream *stream) : File(stream) {}
+  Mireth::Tag *tag() const override { return nullptr; }
+  Mireth::AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
 };
 
 } // namespace MirethTest
