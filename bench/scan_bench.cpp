@@ -83,10 +83,11 @@ std::string lower(std::string s)
   return s;
 }
 
-// What a scanner does with one file; false when FileRef did not open it.
+// What a scanner does with one file (opened for reading only, as the minimal reader
+// opens it); false when FileRef did not open it.
 bool scanFile(const std::string &path, IOCounts &counts)
 {
-  CountingStream stream(path);
+  CountingStream stream(path, true);
   bool opened = false;
   {
     const FileRef ref(&stream, true, AudioProperties::Average);

@@ -29,6 +29,7 @@ BlockReader::BlockReader(const BlockReader &other) :
   m_block(other.m_block),
   m_blockOffset(other.m_blockOffset),
   m_blockEndsFile(other.m_blockEndsFile),
+  m_blocksRead(other.m_blocksRead),
   m_nextBlockSize(other.m_nextBlockSize),
   m_largestBlockSize(other.m_largestBlockSize)
 {
@@ -84,6 +85,7 @@ long BlockReader::fill(long offset, unsigned long length)
     setBytes();
     m_blockOffset = offset;
     m_blockEndsFile = m_size < wanted;
+    ++m_blocksRead;
   }
 
   const unsigned long start = static_cast<unsigned long>(offset - m_blockOffset);

@@ -54,6 +54,10 @@ public:
   // length, and none at or past its end or for a negative offset.
   ByteVector bytesAt(long offset, unsigned long length);
 
+  // The number of blocks read from the file so far (a copy counts those of the reader
+  // it copies); a block the caller gave is not counted.
+  unsigned blocksRead() const { return m_blocksRead; }
+
 private:
   unsigned readOutsideBlock(long offset, unsigned size, const unsigned char *&bytes);
   // Makes the block start at offset, unless it ends the file and starts at or before
@@ -69,6 +73,7 @@ private:
   unsigned m_size = 0;
   long m_blockOffset = 0;
   bool m_blockEndsFile = false;
+  unsigned m_blocksRead = 0;
   unsigned long m_nextBlockSize;
   unsigned long m_largestBlockSize;
 };

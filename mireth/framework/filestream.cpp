@@ -29,6 +29,8 @@ constexpr unsigned long maxBlockSize = 0xFFFFFFFFUL;
 // parsers read headers of a few bytes and skip, and most of these reads then cost no
 // system call. A seek only moves the position.
 constexpr long readAheadSize = 4096;
+// The allocation that holds the blocks read ahead.
+constexpr long cacheSize = 2 * readAheadSize;
 
 // Step in which a read of unknown extent (the size of the file cannot be had) grows
 // its result, so that a huge request allocates no more than what was really read.
@@ -153,10 +155,19 @@ public:
   bool seekable = true;
   long position = 0;
 
-  // The block read ahead: the bytes [cacheOffset, cacheOffset + cacheLength) of the file.
+  // Two blocks read ahead, each of up to readAheadSize bytes, in one allocation. Readers
+  // mostly go back and forth between two places (the tags and headers at the start of a
+  // file and a tag at its end): the block read last stays while the other is replaced.
+  struct CachedBlock
+  {
+    // The bytes [offset, offset + length) of the file.
+    long offset = 0;
+    long length = 0;
+  };
   std::unique_ptr<char[]> cache;
-  long cacheOffset = 0;
-  long cacheLength = 0;
+  CachedBlock blocks[2];
+  // The block that served the last read.
+  int lastBlock = 0;
 
   static constexpr long unknownSize = -2;
   long knownSize = unknownSize;
@@ -233,7 +244,8 @@ public:
   // Before and after a change of the file: the bytes read ahead and the size are stale.
   void dropCache()
   {
-    cacheLength = 0;
+    blocks[0].length = 0;
+    blocks[1].length = 0;
     forgetSize();
   }
 
@@ -314,7 +326,7 @@ public:
     }
   }
 
-  // A read of at most readAheadSize bytes: from the block read ahead, which is read
+  // A read of at most readAheadSize bytes: from a block read ahead, one of which is read
   // again at the position when it does not hold the whole range.
   ByteVector readCached(long length)
   {
@@ -323,32 +335,47 @@ public:
       block.resize(static_cast<unsigned>(readDirect(block.data(), length)));
       return block;
     }
-    if(position < cacheOffset || position - cacheOffset > cacheLength - length) {
+    int used = holds(lastBlock, length) ? lastBlock : holds(1 - lastBlock, length) ? 1 - lastBlock : -1;
+    if(used < 0) {
+      // The block not used last is read again.
+      const CachedBlock &last = blocks[lastBlock];
+      used = 1 - lastBlock;
+      CachedBlock &b = blocks[used];
       // A search towards the start of the file reads block after block just before the
       // last one: read the bytes before the request instead of those behind it.
-      const bool backwards = position < cacheOffset && position + length >= cacheOffset - readAheadSize;
-      cacheOffset = backwards ? std::max(0L, position + length - readAheadSize) : position;
+      const bool backwards = position < last.offset && position + length >= last.offset - readAheadSize;
+      b.offset = backwards ? std::max(0L, position + length - readAheadSize) : position;
       // No more than the file holds: a read past the end would only come back empty.
       const long total = size();
-      const long wanted = total >= 0 ? std::min(readAheadSize, std::max(0L, total - cacheOffset)) : readAheadSize;
-      cacheLength = wanted > 0 ? readAt(fd, cache.get(), wanted, cacheOffset) : 0;
-      if(cacheLength < 0) {
+      const long wanted = total >= 0 ? std::min(readAheadSize, std::max(0L, total - b.offset)) : readAheadSize;
+      b.length = wanted > 0 ? readAt(fd, blockData(used), wanted, b.offset) : 0;
+      if(b.length < 0) {
         error = true;
-        cacheLength = 0;
+        b.length = 0;
       }
     }
+    lastBlock = used;
+    const CachedBlock &b = blocks[used];
     // One result object on every path, so that it is returned without a copy.
-    const long got = std::max(0L, std::min(length, cacheOffset + cacheLength - position));
-    ByteVector block(cache.get() + (got > 0 ? position - cacheOffset : 0), static_cast<unsigned>(got));
+    const long got = std::max(0L, std::min(length, b.offset + b.length - position));
+    ByteVector block(blockData(used) + (got > 0 ? position - b.offset : 0), static_cast<unsigned>(got));
     position += got;
     return block;
   }
+
+  // Whether block i holds [position, position + length).
+  bool holds(int i, long length) const
+  {
+    return position >= blocks[i].offset && position - blocks[i].offset <= blocks[i].length - length;
+  }
+
+  char *blockData(int i) const { return cache.get() + i * readAheadSize; }
 
   bool takeCache()
   {
     cache.reset(SpareCache::take());
     if(!cache)
-      cache.reset(new(std::nothrow) char[readAheadSize]);
+      cache.reset(new(std::nothrow) char[cacheSize]);
     return cache != nullptr;
   }
 

@@ -1,7 +1,7 @@
 #include "mireth/mp4/mp4atom.h"
 
 #include "mireth/framework/file.h"
-#include "mireth/mp4/mp4blockreader_p.h"
+#include "mireth/mp4/mp4headerreader_p.h"
 
 #include <climits>
 
@@ -13,9 +13,8 @@ const char *const MP4::Atom::containers[11] = {
 
 namespace {
 
-unsigned int fourcc(const char *p)
+unsigned int fourcc(const unsigned char *u)
 {
-  const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
   return (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
          (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
 }
@@ -52,9 +51,10 @@ bool isContainer(unsigned int type)
 // A "meta" atom is a full atom (4 bytes of version and flags before its children) in
 // the item-list layout, but some writers leave those bytes out: when a child name
 // stands right after the header, the children begin there.
-bool metaChildrenFollowHeader(const char *peek)
+bool metaChildrenFollowHeader(BlockReader &reader, long childrenStart)
 {
-  if(!peek)
+  const unsigned char *peek = nullptr;
+  if(reader.read(childrenStart, 8, peek) < 8)
     return false;
   switch(fourcc(peek + 4)) {
   case fourcc('h', 'd', 'l', 'r'):
@@ -75,15 +75,15 @@ bool metaChildrenFollowHeader(const char *peek)
 class MP4::Atom::Reader : public BlockReader
 {
 public:
-  Reader(File *file, long fileLength) : BlockReader(file), fileLength(fileLength) {}
+  Reader(File &file, long fileLength) : BlockReader(headerReader(file)), fileLength(fileLength) {}
 
-  // The four type bytes at `p`, which bytes() returned last.
-  ByteVector name(const char *p) const
+  // The four type bytes of the atom at offset, whose header was read last.
+  ByteVector name(long offset)
   {
-    if(m_blocks > maxSharedBlocks)
-      return ByteVector(p, 4);
-    const ByteVector &block = m_block;
-    return m_block.mid(static_cast<unsigned>(p - block.data()), 4);
+    const ByteVector type = bytesAt(offset + 4, 4);
+    if(blocksRead() > maxSharedBlocks)
+      return ByteVector(type.data(), type.size());
+    return type;
   }
 
   const long fileLength;
@@ -97,7 +97,7 @@ private:
 MP4::Atom::Atom(File *file) : offset(0), length(0)
 {
   children.setOwning(true);
-  Reader reader(file, file->length());
+  Reader reader(*file, file->length());
   offset = file->tell();
   read(reader, LONG_MAX, 0);
   if(reader.failed)
@@ -116,7 +116,7 @@ MP4::Atom::~Atom() = default;
 
 void MP4::Atom::readAll(File *file, AtomList &atoms)
 {
-  Reader reader(file, file->length());
+  Reader reader(*file, file->length());
   const long end = reader.fileLength;
   long position = 0;
   while(position <= end - 8) {
@@ -146,8 +146,8 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
     return;
   }
 
-  const char *header = reader.bytes(offset, 8);
-  if(!header) {
+  const unsigned char *header = nullptr;
+  if(reader.read(offset, 8, header) < 8) {
     invalid();
     return;
   }
@@ -159,8 +159,8 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
   long headerSize = 8;
   long atomLength = 0;
   if(sizeField == 1) {
-    const char *extended = reader.bytes(offset + 8, 8);
-    if(!extended) {
+    const unsigned char *extended = nullptr;
+    if(reader.read(offset + 8, 8, extended) < 8) {
       invalid();
       return;
     }
@@ -172,8 +172,6 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
     }
     headerSize = 16;
     atomLength = static_cast<long>(size64);
-    // The extended size may have come from another block.
-    header = reader.bytes(offset, 8);
   }
   else if(sizeField == 0) {
     atomLength = reader.fileLength - offset;
@@ -189,14 +187,14 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
 
   const long end = offset + atomLength;
   length = atomLength;
-  name = reader.name(header + 4);
+  name = reader.name(offset);
 
   if(!isContainer(type))
     return;
 
   long childrenStart = offset + headerSize;
   if(type == fourcc('m', 'e', 't', 'a')) {
-    if(!metaChildrenFollowHeader(reader.bytes(childrenStart, 8)))
+    if(!metaChildrenFollowHeader(reader, childrenStart))
       childrenStart += 4;
   }
   else if(type == fourcc('s', 't', 's', 'd')) {

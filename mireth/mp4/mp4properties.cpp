@@ -1,7 +1,7 @@
 #include "mireth/mp4/mp4properties.h"
 
-#include "mireth/mp4/mp4blockreader_p.h"
 #include "mireth/mp4/mp4file.h"
+#include "mireth/mp4/mp4headerreader_p.h"
 #include "mireth/toolkit/numericutils_p.h"
 
 #include <climits>
@@ -24,9 +24,9 @@ namespace {
 
 // The first bytes of an atom, header included; the fields read below lie in the
 // first 96 bytes of the atoms they come from.
-ByteVector atomHead(MP4::BlockReader &reader, const MP4::Atom *atom, long limit = 96)
+ByteVector atomHead(BlockReader &reader, const MP4::Atom *atom, long limit = 96)
 {
-  return reader.view(atom->offset, static_cast<unsigned long>(atom->length < limit ? atom->length : limit));
+  return reader.bytesAt(atom->offset, static_cast<unsigned long>(atom->length < limit ? atom->length : limit));
 }
 
 // Sum of the lengths of the "mdat" atoms, at every level of the tree.
@@ -89,7 +89,7 @@ void MP4::Properties::read(File *file, Atoms *atoms)
   if(!moov)
     return;
   // The track atoms read below mostly lie in one block of the file.
-  BlockReader reader(file);
+  BlockReader reader = headerReader(*file);
 
   // The first track whose handler type is "soun".
   Atom *sound = nullptr;

@@ -3,7 +3,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/mp4/mp4atomdata_p.h"
-#include "mireth/mp4/mp4blockreader_p.h"
+#include "mireth/mp4/mp4headerreader_p.h"
 #include "mireth/mp4/mp4layout_p.h"
 
 #include <algorithm>
@@ -564,10 +564,10 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
 
   // The item atoms lie one behind the other: they are read from blocks of the file.
   // Item atoms are read with 8-byte headers.
-  BlockReader reader(file);
+  BlockReader reader = headerReader(*file);
   for(const Atom *atom : ilst->children) {
     if(atom->length >= 8)
-      d->parseItem(atom, reader.view(atom->offset + 8, static_cast<unsigned long>(atom->length - 8)));
+      d->parseItem(atom, reader.bytesAt(atom->offset + 8, static_cast<unsigned long>(atom->length - 8)));
   }
 }
 

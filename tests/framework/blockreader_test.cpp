@@ -71,7 +71,8 @@ TEST(BlockReader, ReadsThroughItsBlocksAndStopsAtTheEndOfTheFile)
 {
   // Each reader over a file of 10000 bytes makes its reads in turn, so that reads
   // inside the block of an earlier one, across its end, before it and past the end of
-  // the file all come up; each read costs the stream reads given, of the bytes asked.
+  // the file all come up; each read costs the stream reads given (each a block the
+  // reader counts), of the bytes asked.
   struct Step
   {
     const char *name;
@@ -134,8 +135,10 @@ TEST(BlockReader, ReadsThroughItsBlocksAndStopsAtTheEndOfTheFile)
         SCOPED_TRACE(s.name);
         const int reads = stream.reads;
         const unsigned long asked = stream.asked;
+        const unsigned blocks = reader.blocksRead();
         EXPECT_TRUE(readAt(reader, asVector, s.offset, s.size, s.expected));
         EXPECT_EQ(stream.reads - reads, s.reads);
+        EXPECT_EQ(static_cast<int>(reader.blocksRead() - blocks), s.reads);
         EXPECT_EQ(stream.asked - asked, s.asked);
       }
     }
@@ -171,4 +174,6 @@ TEST(BlockReader, ACopyKeepsItsBlockWhenTheOriginalMovesOn)
   EXPECT_TRUE(readAt(headers, false, 20, 30, 30));
   EXPECT_TRUE(readAt(headers, false, 12000, 30, 30));
   EXPECT_TRUE(readAt(tables, false, 15005, 10, 10));
+  // The copy counts the block it started with and the one it read.
+  EXPECT_EQ(headers.blocksRead(), 2u);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -128,6 +129,49 @@ TEST(FileStream, ReadsNoMoreThanTheFileHolds)
     EXPECT_EQ(c.position + static_cast<long>(c.expected), stream.tell());
     stream.clear();
   }
+  EXPECT_FALSE(stream.hasError());
+}
+
+TEST(FileStream, ReadsBackAndForthGiveTheBytesOfTheirPlace)
+{
+  // Reads that go between the start and the end of a file, search backwards and land
+  // in a block read before, then writes at both ends that every later read sees.
+  std::string bytes = patternBytes(20000);
+  TempFile file = TempFile::fromBytes(bytes);
+  FileStream stream(file.c_str());
+  const struct {
+    long position;
+    unsigned long length;
+  } reads[] = {
+    {0, 100}, {19869, 131}, {261, 1024}, {19900, 100}, {4000, 200}, {10000, 4096},
+    {9000, 1024}, {8000, 1024}, {19990, 100}, {100, 10}, {14096, 4096},
+  };
+  const auto readAll = [&](const char *when) {
+    for(const auto &r : reads) {
+      SCOPED_TRACE(when);
+      SCOPED_TRACE(r.position);
+      stream.seek(r.position);
+      EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length)));
+    }
+  };
+  readAll("first reads");
+  readAll("again");
+  const struct {
+    long position;
+    const char *data;
+  } writes[] = {{105, "start"}, {19995, "end"}, {15000, "middle"}};
+  for(const auto &w : writes) {
+    stream.seek(w.position);
+    stream.writeBlock(ByteVector(w.data));
+    bytes.replace(w.position, std::strlen(w.data), w.data);
+  }
+  // The last two reads left blocks over the places written; the older of them is read
+  // first, so that neither is read again before it is asked for.
+  for(const auto &r : {reads[9], reads[10]}) {
+    stream.seek(r.position);
+    EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length))) << r.position;
+  }
+  readAll("after the writes");
   EXPECT_FALSE(stream.hasError());
 }
 
