@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <ostream>
 #include <utility>
 
@@ -68,8 +68,11 @@ public:
   // Before the characters change (only a record of one string changes in place).
   void forgetBytes()
   {
-    for(std::atomic<std::string *> &slot : cstrings)
-      delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    // Only a record of one string gets here: the slots are read without a race.
+    for(std::atomic<std::string *> &slot : cstrings) {
+      if(slot.load(std::memory_order_relaxed))
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    }
   }
 
   // One UTF-16 code unit per element.
@@ -106,17 +109,43 @@ inline bool isTrailSurrogate(unsigned unit)
   return (unit & 0xFC00) == 0xDC00;
 }
 
-void decodeLatin1(std::wstring &out, const char *s, size_t n)
+// Forward iterator over UTF-16 bytes that yields one unit per pair of bytes. The range
+// constructor of std::wstring measures such a range and allocates exactly once, without
+// first filling the buffer with zeros.
+class UTF16Units
 {
-  out.resize(n);
-  wchar_t *p = &out[0];
-  for(size_t i = 0; i < n; ++i)
-    p[i] = static_cast<unsigned char>(s[i]);
+public:
+  typedef std::forward_iterator_tag iterator_category;
+  typedef wchar_t value_type;
+  typedef std::ptrdiff_t difference_type;
+  typedef const wchar_t *pointer;
+  typedef wchar_t reference;
+
+  UTF16Units(const unsigned char *p, bool bigEndian) : p(p), bigEndian(bigEndian) {}
+
+  wchar_t operator*() const
+  {
+    return static_cast<wchar_t>(bigEndian ? ((p[0] << 8) | p[1]) : (p[0] | (p[1] << 8)));
+  }
+  UTF16Units &operator++() { p += 2; return *this; }
+  UTF16Units operator++(int) { UTF16Units old(*this); p += 2; return old; }
+  bool operator==(const UTF16Units &o) const { return p == o.p; }
+  bool operator!=(const UTF16Units &o) const { return p != o.p; }
+
+private:
+  const unsigned char *p;
+  bool bigEndian;
+};
+
+// One unit per byte, made in one allocation without a zero fill.
+std::wstring latin1Units(const char *s, size_t n)
+{
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(s);
+  return std::wstring(b, b + n);
 }
 
-// Widens the leading ASCII bytes of s into p, eight at a time where it can; returns how
-// many bytes it took.
-size_t widenASCII(const char *s, size_t n, wchar_t *p)
+// Number of leading bytes of s below 0x80, eight at a time where it can.
+size_t asciiPrefix(const char *s, size_t n)
 {
   size_t i = 0;
   for(; i + 8 <= n; i += 8) {
@@ -124,26 +153,24 @@ size_t widenASCII(const char *s, size_t n, wchar_t *p)
     std::memcpy(&word, s + i, 8);
     if(word & 0x8080808080808080ull)
       break;
-    for(size_t k = 0; k < 8; ++k)
-      p[i + k] = static_cast<unsigned char>(s[i + k]);
   }
-  for(; i < n && static_cast<unsigned char>(s[i]) < 0x80; ++i)
-    p[i] = static_cast<unsigned char>(s[i]);
+  while(i < n && static_cast<unsigned char>(s[i]) < 0x80)
+    ++i;
   return i;
 }
 
 // utf8-cpp's checked decoder rejects invalid lead and continuation bytes, sequences cut
 // short by the end of the input, overlong forms, surrogate code points and code points
 // above U+10FFFF; any of these empties the whole result. (Validating first and then
-// converting without checks takes about twice as long on valid text.)
-void decodeUTF8(std::wstring &out, const char *s, size_t n)
+// converting without checks takes about twice as long on valid text.) ascii is the
+// number of leading bytes below 0x80, fewer than n.
+std::wstring decodeUTF8(const char *s, size_t n, size_t ascii)
 {
   // A byte of UTF-8 never yields more than one UTF-16 unit.
-  out.resize(n);
+  std::wstring out(n, L'\0');
   wchar_t *p = &out[0];
-  const size_t ascii = widenASCII(s, n, p);
-  if(ascii == n)
-    return;
+  for(size_t i = 0; i < ascii; ++i)
+    p[i] = static_cast<unsigned char>(s[i]);
   try {
     wchar_t *last = utf8::utf8to16(s + ascii, s + n, p + ascii);
     out.resize(static_cast<size_t>(last - p));
@@ -151,30 +178,39 @@ void decodeUTF8(std::wstring &out, const char *s, size_t n)
   catch(const utf8::exception &) {
     out.clear();
   }
+  return out;
 }
 
-void decodeUTF16(std::wstring &out, const char *bytes, size_t n, bool bigEndian)
+std::wstring decodeUTF8(const char *s, size_t n)
+{
+  const size_t ascii = asciiPrefix(s, n);
+  // ASCII text is its own Latin-1 form.
+  if(ascii == n)
+    return latin1Units(s, n);
+  return decodeUTF8(s, n, ascii);
+}
+
+// The units of UTF-16 bytes up to the first zero unit (an odd last byte is ignored).
+std::wstring decodeUTF16(const char *bytes, size_t n, bool bigEndian)
 {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(bytes);
-  const size_t units = n / 2;
-  out.resize(units);
-  wchar_t *p = &out[0];
-  if(bigEndian) {
-    for(size_t i = 0; i < units; ++i)
-      p[i] = static_cast<wchar_t>((s[2 * i] << 8) | s[2 * i + 1]);
+  size_t units = n / 2;
+  for(size_t i = 0; i < units; ++i) {
+    if((s[2 * i] | s[2 * i + 1]) == 0) {
+      units = i;
+      break;
+    }
   }
-  else {
-    for(size_t i = 0; i < units; ++i)
-      p[i] = static_cast<wchar_t>(s[2 * i] | (s[2 * i + 1] << 8));
-  }
+  return std::wstring(UTF16Units(s, bigEndian), UTF16Units(s + 2 * units, bigEndian));
 }
 
-void decodeNarrow(std::wstring &out, const char *s, size_t n, String::Type t)
+std::wstring decodeNarrow(const char *s, size_t n, String::Type t)
 {
   if(t == String::Latin1)
-    decodeLatin1(out, s, n);
-  else if(t == String::UTF8)
-    decodeUTF8(out, s, n);
+    return latin1Units(s, n);
+  if(t == String::UTF8)
+    return decodeUTF8(s, n);
+  return std::wstring();
 }
 
 void copyUnits(std::wstring &out, const wchar_t *s, size_t n, bool swap)
@@ -284,6 +320,48 @@ void encodeUTF16(const wchar_t *s, size_t n, bool bigEndian, char *out)
   }
 }
 
+// The text of bytes in encoding t: it ends at the first zero unit.
+std::wstring decodeBytes(const char *bytes, size_t n, String::Type t)
+{
+  switch(t) {
+  case String::Latin1:
+  case String::UTF8: {
+    const size_t ascii = t == String::UTF8 ? asciiPrefix(bytes, n) : n;
+    if(ascii == n) {
+      // The text ends at the first zero byte: no need to widen what follows it.
+      const void *zero = std::memchr(bytes, 0, n);
+      if(zero)
+        n = static_cast<size_t>(static_cast<const char *>(zero) - bytes);
+      return latin1Units(bytes, n);
+    }
+    // Bytes behind a zero are decoded all the same: when they are not valid UTF-8 the
+    // result is empty.
+    std::wstring out = decodeUTF8(bytes, n, ascii);
+    const size_t zero = out.find(L'\0');
+    if(zero != std::wstring::npos)
+      out.resize(zero);
+    return out;
+  }
+  case String::UTF16: {
+    if(n < 2)
+      return std::wstring();
+    const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+    const unsigned char b1 = static_cast<unsigned char>(bytes[1]);
+    if(b0 == 0xFF && b1 == 0xFE)
+      return decodeUTF16(bytes + 2, n - 2, false);
+    if(b0 == 0xFE && b1 == 0xFF)
+      return decodeUTF16(bytes + 2, n - 2, true);
+    return std::wstring();
+  }
+  case String::UTF16BE:
+    return decodeUTF16(bytes, n, true);
+  case String::UTF16LE:
+    return decodeUTF16(bytes, n, false);
+  default:
+    return std::wstring();
+  }
+}
+
 // Tab, line feed, form feed, carriage return and space; vertical tab is not included.
 inline bool isWhiteSpace(wchar_t c)
 {
@@ -311,16 +389,13 @@ String::String(const String &s) :
 }
 
 String::String(const std::string &s, Type t) :
-  d(new StringPrivate())
+  d(new StringPrivate(decodeNarrow(s.data(), s.size(), t)))
 {
-  decodeNarrow(d->data, s.data(), s.size(), t);
 }
 
 String::String(const char *s, Type t) :
-  d(new StringPrivate())
+  d(s ? new StringPrivate(decodeNarrow(s, std::strlen(s), t)) : new StringPrivate())
 {
-  if(s)
-    decodeNarrow(d->data, s, std::strlen(s), t);
 }
 
 String::String(char c, Type t) :
@@ -354,53 +429,16 @@ String::String(wchar_t c, Type t) :
 }
 
 String::String(const ByteVector &v, Type t) :
-  d(new StringPrivate())
+  d(nullptr)
 {
-  if(v.isEmpty())
-    return;
-
-  const char *bytes = v.data();
-  size_t n = v.size();
-
-  switch(t) {
-  case Latin1: {
-    // The text ends at the first zero byte: no need to widen what follows it.
-    const void *zero = std::memchr(bytes, 0, n);
-    if(zero)
-      n = static_cast<size_t>(static_cast<const char *>(zero) - bytes);
-    decodeLatin1(d->data, bytes, n);
-    return;
+  if(v.isEmpty()) {
+    // The record that every empty string shares.
+    const String empty;
+    d = empty.d;
+    d->ref();
   }
-  case UTF8:
-    decodeUTF8(d->data, bytes, n);
-    break;
-  case UTF16: {
-    if(n < 2)
-      return;
-    const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
-    const unsigned char b1 = static_cast<unsigned char>(bytes[1]);
-    if(b0 == 0xFF && b1 == 0xFE)
-      decodeUTF16(d->data, bytes + 2, n - 2, false);
-    else if(b0 == 0xFE && b1 == 0xFF)
-      decodeUTF16(d->data, bytes + 2, n - 2, true);
-    else
-      return;
-    break;
-  }
-  case UTF16BE:
-    decodeUTF16(d->data, bytes, n, true);
-    break;
-  case UTF16LE:
-    decodeUTF16(d->data, bytes, n, false);
-    break;
-  default:
-    return;
-  }
-
-  // Nothing behind an embedded zero unit is part of the text.
-  const size_t zero = d->data.find(L'\0');
-  if(zero != std::wstring::npos)
-    d->data.resize(zero);
+  else
+    d = new StringPrivate(decodeBytes(v.data(), v.size(), t));
 }
 
 String::String(StringPrivate *p) :
@@ -528,13 +566,10 @@ std::string String::to8Bit(bool unicode) const
   const wchar_t *s = d->data.data();
   const size_t n = d->data.size();
 
-  // ASCII text is the same in both encodings.
-  if(!unicode || isASCII(s, n)) {
-    std::string out(n, '\0');
-    if(n > 0)
-      encodeLatin1(s, n, &out[0]);
-    return out;
-  }
+  // ASCII text is the same in both encodings. Latin-1 keeps the low 8 bits of each unit,
+  // as the conversion of the range constructor does.
+  if(!unicode || isASCII(s, n))
+    return std::string(s, s + n);
   size_t length = 0;
   if(!utf8Length(s, n, length))
     return std::string();
@@ -740,11 +775,18 @@ int String::toInt(bool *ok) const
 
 String String::number(int n)
 {
-  char buffer[128];
-  const int length = std::snprintf(buffer, sizeof(buffer), "%d", n);
-  if(length < 0 || static_cast<size_t>(length) >= sizeof(buffer))
-    return String();
-  return String(std::string(buffer, static_cast<size_t>(length)), Latin1);
+  // Digits from the last one on; the magnitude is taken as unsigned so that INT_MIN has one.
+  wchar_t buffer[12];
+  wchar_t *const end = buffer + sizeof(buffer) / sizeof(buffer[0]);
+  wchar_t *p = end;
+  unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while(magnitude != 0);
+  if(n < 0)
+    *--p = L'-';
+  return String(new StringPrivate(std::wstring(p, end)));
 }
 
 wchar_t &String::operator[](int i)
