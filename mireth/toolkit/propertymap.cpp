@@ -6,29 +6,40 @@ namespace {
 typedef Map<String, StringList> Entries;
 }
 
+// Made when a map first gets unsupported data: most maps never have any, and making
+// or copying one of those allocates nothing for it.
 class PropertyMap::PropertyMapPrivate
 {
 public:
   StringList unsupported;
 };
 
+namespace {
+// The unsupported data of a map without a record; never changed.
+const StringList &noUnsupportedData()
+{
+  static const StringList none;
+  return none;
+}
+}
+
 PropertyMap::PropertyMap() :
-  d(new PropertyMapPrivate())
+  d(nullptr)
 {
 }
 
 PropertyMap::PropertyMap(const PropertyMap &m) :
   Entries(m),
-  d(new PropertyMapPrivate(*m.d))
+  d(m.d ? new PropertyMapPrivate(*m.d) : nullptr)
 {
 }
 
 PropertyMap::PropertyMap(const Entries &m) :
-  d(new PropertyMapPrivate())
+  d(nullptr)
 {
   for(Entries::ConstIterator it = m.begin(); it != m.end(); ++it) {
     if(it->first.isEmpty())
-      d->unsupported.append(it->first);
+      unsupportedData().append(it->first);
     else
       insert(it->first, it->second);
   }
@@ -43,27 +54,30 @@ PropertyMap &PropertyMap::operator=(const PropertyMap &m)
 {
   if(&m != this) {
     Entries::operator=(m);
-    d->unsupported = m.d->unsupported;
+    if(m.d)
+      unsupportedData() = m.d->unsupported;
+    else if(d) {
+      delete d;
+      d = nullptr;
+    }
   }
   return *this;
 }
 
 bool PropertyMap::insert(const String &key, const StringList &values)
 {
-  const String realKey = key.upper();
-  Iterator it = Entries::find(realKey);
-  if(it != Entries::end())
-    it->second.append(values);
+  // One look-up: a new key gets an empty list, which then shares the values.
+  StringList &mine = Entries::operator[](key.upper());
+  if(mine.isEmpty())
+    mine = values;
   else
-    Entries::insert(realKey, values);
+    mine.append(values);
   return true;
 }
 
 bool PropertyMap::replace(const String &key, const StringList &values)
 {
-  const String realKey = key.upper();
-  Entries::erase(realKey);
-  Entries::insert(realKey, values);
+  Entries::operator[](key.upper()) = values;
   return true;
 }
 
@@ -109,7 +123,8 @@ PropertyMap &PropertyMap::merge(const PropertyMap &other)
 {
   for(ConstIterator it = other.begin(); it != other.end(); ++it)
     insert(it->first, it->second);
-  d->unsupported.append(other.d->unsupported);
+  if(other.d && !other.d->unsupported.isEmpty())
+    unsupportedData().append(other.d->unsupported);
   return *this;
 }
 
@@ -130,7 +145,7 @@ StringList PropertyMap::value(const String &key, const StringList &defaultValue)
 
 bool PropertyMap::operator==(const PropertyMap &other) const
 {
-  return Entries::operator==(other) && d->unsupported == other.d->unsupported;
+  return Entries::operator==(other) && unsupportedData() == other.unsupportedData();
 }
 
 bool PropertyMap::operator!=(const PropertyMap &other) const
@@ -150,12 +165,14 @@ void PropertyMap::removeEmpty()
 
 StringList &PropertyMap::unsupportedData()
 {
+  if(!d)
+    d = new PropertyMapPrivate();
   return d->unsupported;
 }
 
 const StringList &PropertyMap::unsupportedData() const
 {
-  return d->unsupported;
+  return d ? d->unsupported : noUnsupportedData();
 }
 
 String PropertyMap::toString() const
@@ -167,9 +184,10 @@ String PropertyMap::toString() const
     result.append(it->second.toString(", "));
     result += "\n";
   }
-  if(!d->unsupported.isEmpty()) {
+  const StringList &unsupported = unsupportedData();
+  if(!unsupported.isEmpty()) {
     result += "Unsupported Data: ";
-    result.append(d->unsupported.toString(", "));
+    result.append(unsupported.toString(", "));
     result += "\n";
   }
   return result;
