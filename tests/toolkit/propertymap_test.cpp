@@ -94,6 +94,15 @@ TEST(PropertyMap, RemoveEmptyMergeAndErase)
   EXPECT_EQ(m["D"], StringList("d"));
   EXPECT_EQ(m.unsupportedData(), StringList({"X", "Y"}));
 
+  // Assignment carries the unsupported data, or the lack of it.
+  PropertyMap copy;
+  copy = m;
+  EXPECT_EQ(copy.unsupportedData(), StringList({"X", "Y"}));
+  copy = PropertyMap();
+  EXPECT_TRUE(copy.unsupportedData().isEmpty());
+  EXPECT_EQ(copy, PropertyMap());
+  EXPECT_EQ(m.unsupportedData(), StringList({"X", "Y"}));
+
   PropertyMap keys;
   keys.insert("d", StringList());
   m.erase(keys);
