@@ -93,9 +93,9 @@ String ASF::AttributeRecord::numberText(unsigned long long value)
   return String(std::to_string(value));
 }
 
-String ASF::AttributeRecord::name(const ByteVector &data) const
+String ASF::AttributeRecord::name(const ByteVector &data, const String **key) const
 {
-  return parseName(data, nameStart, nameLength);
+  return parseName(data, nameStart, nameLength, key);
 }
 
 String ASF::AttributeRecord::text(const ByteVector &data) const

@@ -37,7 +37,8 @@ struct AttributeRecord
   // The decimal text of a number value, as the property map shows it.
   static String numberText(unsigned long long value);
 
-  String name(const ByteVector &data) const;
+  // The name; key (when given) is set to its property key, or to null when it has none.
+  String name(const ByteVector &data, const String **key = nullptr) const;
   String text(const ByteVector &data) const;
 };
 

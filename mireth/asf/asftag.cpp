@@ -270,13 +270,14 @@ PropertyMap ASF::Tag::properties() const
     // key, so the values of a key come in the order of the attribute list; the names
     // without a key are listed once each, sorted, as the attribute map would list them.
     std::vector<String> unsupported;
+    unsupported.reserve(16);
     for(int kind = 0; kind < 3; ++kind) {
       for(const ByteVector &payload : d->pending[kind]) {
         forEachAttributeRecord(payload, kind, [&](const AttributeRecord &record) {
-          const String name = record.name(payload);
-          const String *key = propertyKeyOf(name);
+          const String *key = nullptr;
+          String name = record.name(payload, &key);
           if(!key) {
-            unsupported.push_back(name);
+            unsupported.push_back(std::move(name));
             return;
           }
           StringList &values = map[*key];
@@ -289,10 +290,17 @@ PropertyMap ASF::Tag::properties() const
         });
       }
     }
-    std::sort(unsupported.begin(), unsupported.end());
-    unsupported.erase(std::unique(unsupported.begin(), unsupported.end()), unsupported.end());
+    std::vector<const String *> sorted;
+    sorted.reserve(unsupported.size());
     for(const String &name : unsupported)
-      map.unsupportedData().append(name);
+      sorted.push_back(&name);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const String *a, const String *b) { return *a < *b; });
+    StringList &names = map.unsupportedData();
+    for(size_t i = 0; i < sorted.size(); ++i) {
+      if(i == 0 || *sorted[i] != *sorted[i - 1])
+        names.append(*sorted[i]);
+    }
     return map;
   }
 
