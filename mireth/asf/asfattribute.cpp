@@ -1,5 +1,6 @@
 #include "mireth/asf/asfattribute.h"
 
+#include "mireth/asf/asfattributerecord_p.h"
 #include "mireth/asf/asffile.h"
 #include "mireth/asf/asfutils_p.h"
 #include "mireth/toolkit/refcounter.h"
@@ -178,101 +179,35 @@ String ASF::Attribute::parse(const ByteVector &data, unsigned &offset, int kind,
   if(ok)
     *ok = false;
 
-  // Every length is checked against the bytes left before it is used, in 64-bit
-  // arithmetic; the record is taken only when it lies completely inside data.
-  const unsigned long long end = data.size();
-  const unsigned long long start = offset;
-  unsigned long long nameStart = 0;
-  unsigned long long nameLength = 0;
-  unsigned long long valueStart = 0;
-  unsigned long long valueLength = 0;
-  int type = UnicodeType;
-  int stream = 0;
-  int language = 0;
-
-  bool fits = false;
-  if(kind == ExtendedContentDescription) {
-    // name length (16), name, data type (16), value length (16), value
-    if(start <= end && end - start >= 2) {
-      nameLength = data.toUShort(static_cast<unsigned>(start), false);
-      nameStart = start + 2;
-      if(end - nameStart >= nameLength + 4) {
-        const unsigned typeOffset = static_cast<unsigned>(nameStart + nameLength);
-        type = data.toUShort(typeOffset, false);
-        valueLength = data.toUShort(typeOffset + 2, false);
-        valueStart = nameStart + nameLength + 4;
-        fits = end - valueStart >= valueLength;
-      }
-    }
-  }
-  else {
-    // language index or reserved (16), stream (16), name length (16), data type (16),
-    // value length (32), name, value
-    if(start <= end && end - start >= 12) {
-      const unsigned at = static_cast<unsigned>(start);
-      if(kind == MetadataLibrary)
-        language = data.toUShort(at, false);
-      stream = data.toUShort(at + 2, false);
-      nameLength = data.toUShort(at + 4, false);
-      type = data.toUShort(at + 6, false);
-      valueLength = data.toUInt(at + 8, false);
-      nameStart = start + 12;
-      valueStart = nameStart + nameLength;
-      fits = valueStart <= end && end - valueStart >= valueLength;
-    }
-  }
-
-  if(!fits) {
-    offset = data.size();
+  AttributeRecord record;
+  if(!record.read(data, offset, kind))
     return String();
-  }
-  offset = static_cast<unsigned>(valueStart + valueLength);
 
-  const String name = parseName(data, static_cast<unsigned>(nameStart),
-                                static_cast<unsigned>(nameLength));
-  const ByteVector value = data.mid(static_cast<unsigned>(valueStart),
-                                    static_cast<unsigned>(valueLength));
+  const String name = record.name(data);
 
-  d->type = type;
-  d->stream = stream;
-  d->language = language;
+  d->type = record.type;
+  d->stream = record.stream;
+  d->language = record.language;
   d->stringValue = String();
   d->byteVectorValue = ByteVector();
   d->pictureValue.reset();
   d->numericValue = 0;
 
-  // The numbers have fixed widths; a shorter value gives the number of the bytes that
-  // are there, and bytes beyond the width are skipped with the rest of the record.
-  switch(type) {
-  case UnicodeType:
-    d->stringValue = parseString(data, static_cast<unsigned>(valueStart),
-                                 static_cast<unsigned>(valueLength));
-    break;
-  case BoolType:
-    if(kind == ExtendedContentDescription)
-      d->numericValue = value.toUInt(0, false) != 0 ? 1 : 0;
-    else
-      d->numericValue = value.toUShort(0, false) != 0 ? 1 : 0;
-    break;
-  case DWordType:
-    d->numericValue = value.toUInt(0, false);
-    break;
-  case QWordType:
-    d->numericValue = static_cast<unsigned long long>(value.toLongLong(0, false));
-    break;
-  case WordType:
-    d->numericValue = value.toUShort(0, false);
-    break;
-  default:
+  if(record.type == UnicodeType) {
+    d->stringValue = record.text(data);
+  }
+  else if(AttributeRecord::isNumberType(record.type)) {
+    d->numericValue = record.number(data, kind);
+  }
+  else {
     // Byte arrays, GUIDs, and values of unknown types, which are kept as read so that
     // saving writes them back unchanged.
-    d->byteVectorValue = value;
-    break;
+    d->byteVectorValue = data.mid(record.valueStart, record.valueLength);
   }
 
-  if(type == BytesType && name == "WM/Picture") {
+  if(record.type == BytesType && name == "WM/Picture") {
     auto picture = std::make_unique<Picture>();
-    picture->parse(value);
+    picture->parse(d->byteVectorValue);
     if(picture->isValid()) {
       d->pictureValue = std::move(picture);
       d->byteVectorValue = ByteVector();

@@ -1,6 +1,7 @@
 #include "mireth/asf/asfattributeobjects_p.h"
 
 #include "mireth/asf/asfattribute.h"
+#include "mireth/asf/asfattributerecord_p.h"
 #include "mireth/asf/asftag.h"
 #include "mireth/asf/asfutils_p.h"
 
@@ -73,36 +74,17 @@ ASF::AttributeObject::AttributeObject(int kind) : kind(kind)
 
 bool ASF::AttributeObject::parse(const ByteVector &payload, const ObjectContext &context)
 {
-  if(payload.size() < 2)
-    return true;
-  const unsigned count = payload.toUShort(0, false);
-  unsigned offset = 2;
   if(context.attributes && kind >= 0 && kind < 3) {
-    auto &attributes = context.attributes->byKind[kind];
-    attributes.reserve(attributes.size() + std::min<size_t>(count, payload.size() / 6));
+    context.attributes->byKind[kind].push_back(payload);
+    return true;
   }
-  // A record takes at least 6 bytes, so the loop ends with the payload whatever the
-  // count claims.
-  for(unsigned i = 0; i < count && offset < payload.size(); ++i) {
+  forEachAttributeRecord(payload, kind, [&](const AttributeRecord &record) {
+    unsigned offset = record.start;
     Attribute attribute;
-    bool ok = false;
-    const String name = attribute.parse(payload, offset, kind, &ok);
-    if(!ok)
-      break;
-    if(context.attributes && kind >= 0 && kind < 3)
-      context.attributes->byKind[kind].emplace_back(name, attribute);
-    else
-      context.tag->addAttribute(name, attribute);
-  }
+    const String name = attribute.parse(payload, offset, kind);
+    context.tag->addAttribute(name, attribute);
+  });
   return true;
-}
-
-void ASF::ReadAttributes::addTo(Tag *tag) const
-{
-  for(const auto &attributes : byKind) {
-    for(const auto &attribute : attributes)
-      tag->addAttribute(attribute.first, attribute.second);
-  }
 }
 
 ByteVector ASF::AttributeObject::render(const ObjectContext &context)

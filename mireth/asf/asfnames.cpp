@@ -124,7 +124,7 @@ const Entry *find(Order order)
 
 } // namespace
 
-const String *ASF::knownName(const char *utf16le, unsigned length)
+const String *ASF::knownName(const char *utf16le, unsigned length, const String **key)
 {
   if(length % 2 != 0)
     return nullptr;
@@ -142,6 +142,8 @@ const String *ASF::knownName(const char *utf16le, unsigned length)
     }
     return i == units ? 0 : 1;
   });
+  if(key)
+    *key = entry && !entry->key.isEmpty() ? &entry->key : nullptr;
   return entry ? &entry->name : nullptr;
 }
 

@@ -11,8 +11,9 @@ namespace Mireth {
 namespace ASF {
 
 // The known name whose UTF-16LE bytes (without the terminating zero unit) are the
-// length bytes at utf16le; null when the name is not known.
-const String *knownName(const char *utf16le, unsigned length);
+// length bytes at utf16le; null when the name is not known. key (when given) is set to
+// the name's property key, or to null when it has none.
+const String *knownName(const char *utf16le, unsigned length, const String **key = nullptr);
 
 // The property key of an attribute name; null when it has none.
 const String *propertyKeyOf(const String &name);

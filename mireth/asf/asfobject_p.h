@@ -11,7 +11,6 @@
 #include "mireth/toolkit/string.h"
 
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace Mireth {
@@ -20,17 +19,19 @@ namespace ASF {
 class Properties;
 class Tag;
 
-// The attributes of the three attribute objects, kept apart by object while the header
-// is read. The tag gets them afterwards in the order in which save() hands the values
-// of a name out: Extended Content Description, then Metadata, then Metadata Library,
-// wherever these objects lie in the file. Read in file order instead, the values of a
-// name would come back in another order after each save whenever the Header Extension
-// precedes the Extended Content Description.
+// The payloads of the three attribute objects, kept apart by object while the header
+// is read. The tag takes their records afterwards in the order in which save() hands
+// the values of a name out: Extended Content Description, then Metadata, then Metadata
+// Library, wherever these objects lie in the file. Read in file order instead, the
+// values of a name would come back in another order after each save whenever the
+// Header Extension precedes the Extended Content Description.
 struct ReadAttributes
 {
-  std::vector<std::pair<String, Attribute>> byKind[3];  // by Attribute::RecordKind
+  std::vector<ByteVector> byKind[3];  // by Attribute::RecordKind
 
-  void addTo(Tag *tag) const;
+  // Hands the payloads to the tag, which parses their records when they are first
+  // needed.
+  void addTo(Tag *tag);
 };
 
 // What the objects read into and render from.

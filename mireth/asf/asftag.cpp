@@ -1,6 +1,8 @@
 #include "mireth/asf/asftag.h"
 
+#include "mireth/asf/asfattributerecord_p.h"
 #include "mireth/asf/asfnames_p.h"
+#include "mireth/asf/asfobject_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,17 +32,65 @@ public:
   String copyright;
   String comment;
   String rating;
-  AttributeListMap attributeListMap;
+
+  // The attributes, with the records read from the file and not parsed yet added first.
+  AttributeListMap &attributes()
+  {
+    parsePending();
+    return attributeListMap;
+  }
 
   // The first value under name, or null when there is none.
-  const Attribute *first(const String &name) const
+  const Attribute *first(const String &name)
   {
-    const auto it = attributeListMap.find(name);
-    if(it == attributeListMap.end() || it->second.isEmpty())
+    const AttributeListMap &map = attributes();
+    const auto it = map.find(name);
+    if(it == map.end() || it->second.isEmpty())
       return nullptr;
     return &it->second.front();
   }
+
+  // The payloads of the attribute objects read, by record kind (see ReadAttributes).
+  // Their records become attributes when the attributes are first needed: the
+  // property map of a file just read is built from the records themselves.
+  std::vector<ByteVector> pending[3];
+
+  bool hasPending() const
+  {
+    return !pending[0].empty() || !pending[1].empty() || !pending[2].empty();
+  }
+
+  void parsePending()
+  {
+    if(!hasPending())
+      return;
+    std::vector<ByteVector> payloads[3];
+    for(int kind = 0; kind < 3; ++kind)
+      payloads[kind].swap(pending[kind]);
+    for(int kind = 0; kind < 3; ++kind) {
+      for(const ByteVector &payload : payloads[kind]) {
+        forEachAttributeRecord(payload, kind, [&](const AttributeRecord &record) {
+          unsigned offset = record.start;
+          Attribute attribute;
+          const String name = attribute.parse(payload, offset, kind);
+          attributeListMap[name].append(attribute);
+        });
+      }
+    }
+  }
+
+private:
+  AttributeListMap attributeListMap;
 };
+
+void ASF::ReadAttributes::addTo(Tag *tag)
+{
+  for(int kind = 0; kind < 3; ++kind) {
+    auto &pending = tag->d->pending[kind];
+    pending.insert(pending.end(), byKind[kind].begin(), byKind[kind].end());
+    byKind[kind].clear();
+  }
+}
 
 ASF::Tag::Tag() : d(new TagPrivate())
 {
@@ -154,50 +204,50 @@ void ASF::Tag::setTrack(unsigned int value)
 bool ASF::Tag::isEmpty() const
 {
   return Mireth::Tag::isEmpty() && d->copyright.isEmpty() && d->rating.isEmpty() &&
-         d->attributeListMap.isEmpty();
+         d->attributes().isEmpty();
 }
 
 ASF::AttributeListMap &ASF::Tag::attributeListMap()
 {
-  return d->attributeListMap;
+  return d->attributes();
 }
 
 const ASF::AttributeListMap &ASF::Tag::attributeListMap() const
 {
-  return d->attributeListMap;
+  return d->attributes();
 }
 
 bool ASF::Tag::contains(const String &name) const
 {
-  return d->attributeListMap.contains(name);
+  return d->attributes().contains(name);
 }
 
 ASF::AttributeList ASF::Tag::attribute(const String &name) const
 {
-  const auto it = d->attributeListMap.find(name);
-  return it != d->attributeListMap.end() ? it->second : AttributeList();
+  const auto it = d->attributes().find(name);
+  return it != d->attributes().end() ? it->second : AttributeList();
 }
 
 void ASF::Tag::setAttribute(const String &name, const Attribute &attribute)
 {
   AttributeList values;
   values.append(attribute);
-  d->attributeListMap.insert(name, values);
+  d->attributes().insert(name, values);
 }
 
 void ASF::Tag::setAttribute(const String &name, const AttributeList &values)
 {
-  d->attributeListMap.insert(name, values);
+  d->attributes().insert(name, values);
 }
 
 void ASF::Tag::addAttribute(const String &name, const Attribute &attribute)
 {
-  d->attributeListMap[name].append(attribute);
+  d->attributes()[name].append(attribute);
 }
 
 void ASF::Tag::removeItem(const String &name)
 {
-  d->attributeListMap.erase(name);
+  d->attributes().erase(name);
 }
 
 PropertyMap ASF::Tag::properties() const
@@ -212,27 +262,63 @@ PropertyMap ASF::Tag::properties() const
       map[fieldKeys[i]].append(*fields[i]);
   }
 
-  for(const auto &entry : d->attributeListMap) {
-    const String *found = propertyKeyOf(entry.first);
-    if(!found) {
+  // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
+  // their decimal value: an empty text would lose the number on the next save of the
+  // property map. Values of the other types that are not text give an empty text.
+  if(d->hasPending()) {
+    // Straight from the records, which stay unparsed for later. A name stands for one
+    // key, so the values of a key come in the order of the attribute list; the names
+    // without a key are listed once each, sorted, as the attribute map would list them.
+    std::vector<String> unsupported;
+    unsupported.reserve(16);
+    for(int kind = 0; kind < 3; ++kind) {
+      for(const ByteVector &payload : d->pending[kind]) {
+        forEachAttributeRecord(payload, kind, [&](const AttributeRecord &record) {
+          const String *key = nullptr;
+          String name = record.name(payload, &key);
+          if(!key) {
+            unsupported.push_back(std::move(name));
+            return;
+          }
+          StringList &values = map[*key];
+          if(AttributeRecord::isNumberType(record.type))
+            values.append(AttributeRecord::numberText(record.number(payload, kind)));
+          else if(record.type == Attribute::UnicodeType)
+            values.append(record.text(payload));
+          else
+            values.append(String());
+        });
+      }
+    }
+    std::vector<const String *> sorted;
+    sorted.reserve(unsupported.size());
+    for(const String &name : unsupported)
+      sorted.push_back(&name);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const String *a, const String *b) { return *a < *b; });
+    StringList &names = map.unsupportedData();
+    for(size_t i = 0; i < sorted.size(); ++i) {
+      if(i == 0 || *sorted[i] != *sorted[i - 1])
+        names.append(*sorted[i]);
+    }
+    return map;
+  }
+
+  const AttributeListMap &attributes = d->attributes();
+  for(const auto &entry : attributes) {
+    const String *key = propertyKeyOf(entry.first);
+    if(!key) {
       map.unsupportedData().append(entry.first);
       continue;
     }
-    const String &key = *found;
+    if(entry.second.isEmpty())
+      continue;
+    StringList &values = map[*key];
     for(const auto &value : entry.second) {
-      // Numeric attributes (WM/BeatsPerMinute and WM/TrackNumber are often DWORDs) give
-      // their decimal value: an empty text would lose the number on the next save of
-      // the property map.
-      switch(value.type()) {
-      case Attribute::BoolType:
-      case Attribute::DWordType:
-      case Attribute::QWordType:
-      case Attribute::WordType:
-        map[key].append(String(std::to_string(value.toULongLong())));
-        break;
-      default:
-        map[key].append(value.toString());
-      }
+      if(AttributeRecord::isNumberType(value.type()))
+        values.append(AttributeRecord::numberText(value.toULongLong()));
+      else
+        values.append(value.toString());
     }
   }
   return map;
@@ -241,7 +327,7 @@ PropertyMap ASF::Tag::properties() const
 void ASF::Tag::removeUnsupportedProperties(const StringList &names)
 {
   for(const auto &name : names)
-    d->attributeListMap.erase(name);
+    d->attributes().erase(name);
 }
 
 PropertyMap ASF::Tag::setProperties(const PropertyMap &map)
@@ -260,7 +346,7 @@ PropertyMap ASF::Tag::setProperties(const PropertyMap &map)
     else if(entry.first == "COPYRIGHT")
       d->copyright.clear();
     else
-      d->attributeListMap.erase(nameForKey(entry.first));
+      d->attributes().erase(nameForKey(entry.first));
   }
 
   PropertyMap ignored;
@@ -280,7 +366,7 @@ PropertyMap ASF::Tag::setProperties(const PropertyMap &map)
         ignored.insert(entry.first, entry.second);
       continue;
     }
-    d->attributeListMap.erase(name);
+    d->attributes().erase(name);
     for(const auto &value : entry.second)
       addAttribute(name, Attribute(value));
   }

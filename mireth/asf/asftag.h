@@ -14,6 +14,8 @@ namespace ASF {
 
 using AttributeListMap = Map<String, AttributeList>;
 
+struct ReadAttributes;
+
 // The metadata of an ASF file: the five fields of the Content Description object
 // (title, artist, copyright, comment, rating) and the attributes of the Extended
 // Content Description, Metadata and Metadata Library objects, a map from attribute
@@ -80,6 +82,7 @@ public:
   PropertyMap setProperties(const PropertyMap &map);
 
 private:
+  friend struct ReadAttributes;
   class TagPrivate;
   TagPrivate *d;
 };

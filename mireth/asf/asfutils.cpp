@@ -68,12 +68,18 @@ String ASF::parseString(const ByteVector &data, unsigned offset, unsigned length
   return String(data.mid(offset, length), String::UTF16LE);
 }
 
-String ASF::parseName(const ByteVector &data, unsigned offset, unsigned length)
+String ASF::parseName(const ByteVector &data, unsigned offset, unsigned length,
+                      const String **key)
 {
   trimField(data, offset, length);
-  if(const String *known = knownName(data.data() + offset, length))
+  if(const String *known = knownName(data.data() + offset, length, key))
     return *known;
-  return String(data.mid(offset, length), String::UTF16LE);
+  // Bytes that are no known name can still decode to one (a zero unit inside them ends
+  // the text).
+  String name(data.mid(offset, length), String::UTF16LE);
+  if(key)
+    *key = propertyKeyOf(name);
+  return name;
 }
 
 ByteVector ASF::renderString(const String &text)

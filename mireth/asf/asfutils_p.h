@@ -47,7 +47,9 @@ String parseString(const ByteVector &bytes);
 String parseString(const ByteVector &data, unsigned offset, unsigned length);
 
 // The same for an attribute name; a known name (see asfnames_p.h) shares its string.
-String parseName(const ByteVector &data, unsigned offset, unsigned length);
+// key (when given) is set to the name's property key, or to null when it has none.
+String parseName(const ByteVector &data, unsigned offset, unsigned length,
+                 const String **key = nullptr);
 
 // A text field as written: UTF-16LE followed by a zero code unit.
 ByteVector renderString(const String &text);

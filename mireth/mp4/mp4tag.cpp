@@ -221,17 +221,44 @@ int compareName(const String &name, const char *s)
   }
 }
 
+// The bytes of an item name as read from the file, in up to four pieces (a freeform
+// name is "----:", its mean, ":" and its name), before they are made into a String.
+struct NameBytes {
+  const char *data[4];
+  unsigned size[4];
+  int count;
+};
+
+// As compareName() for the bytes of `name`, byte by byte.
+int compareName(const NameBytes &name, const char *s)
+{
+  for(int piece = 0; piece < name.count; ++piece) {
+    for(unsigned i = 0; i < name.size[piece]; ++i, ++s) {
+      const unsigned int c = static_cast<unsigned char>(*s);
+      if(c == 0)
+        return 1;
+      const unsigned int u = static_cast<unsigned char>(name.data[piece][i]);
+      if(u != c)
+        return u < c ? -1 : 1;
+    }
+  }
+  return *s == 0 ? 0 : -1;
+}
+
 // How an item's value reads as property values.
 enum class ValueForm { Pair, Int, Bool, Text };
 
+// The item names and property keys are made once and shared by every tag: reading and
+// listing the items of a file then make no String of them.
 struct PropertyEntry {
   const char *item;
-  const char *key;
+  String itemName;
+  String key;
   ValueForm form;
 };
 
-// The entry of an item name, or null.
-const PropertyEntry *entryForItem(const String &name)
+// The entries sorted by item name.
+const std::vector<PropertyEntry> &propertyEntries()
 {
   static const std::vector<PropertyEntry> sorted = [] {
     std::vector<PropertyEntry> v;
@@ -240,19 +267,58 @@ const PropertyEntry *entryForItem(const String &name)
                            : isOneOf(pair.key, intKeys)  ? ValueForm::Int
                            : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
                                                          : ValueForm::Text;
-      v.push_back(PropertyEntry{pair.item, pair.key, form});
+      v.push_back(PropertyEntry{pair.item, String(pair.item), String(pair.key), form});
     }
     std::sort(v.begin(), v.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
       return std::strcmp(a.item, b.item) < 0;
     });
     return v;
   }();
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyEntry &entry, const String &n) {
+  return sorted;
+}
+
+// The entry of an item name (a String or its bytes), or null.
+template <class Name> const PropertyEntry *findEntry(const Name &name)
+{
+  const std::vector<PropertyEntry> &sorted = propertyEntries();
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyEntry &entry, const Name &n) {
     return compareName(n, entry.item) > 0;
   });
   if(it == sorted.end() || compareName(name, it->item) != 0)
     return nullptr;
   return &*it;
+}
+
+const PropertyEntry *entryForItem(const String &name)
+{
+  return findEntry(name);
+}
+
+// The name of the item read from an atom of type `type` (Latin-1), the shared String
+// of a known name.
+String itemName(const ByteVector &type)
+{
+  static const String covr("covr");
+  const NameBytes bytes{{type.data()}, {type.size()}, 1};
+  if(const PropertyEntry *entry = findEntry(bytes))
+    return entry->itemName;
+  if(type == "covr")
+    return covr;
+  return String(type, String::Latin1);
+}
+
+// The name of a freeform item: "----:" + mean + ":" + name, each read as UTF-8.
+String freeFormName(const ByteVector &mean, const ByteVector &name)
+{
+  const NameBytes bytes{{"----:", mean.data(), ":", name.data()}, {5, mean.size(), 1, name.size()}, 4};
+  // The known names are ASCII: bytes equal to one read as it is.
+  if(const PropertyEntry *entry = findEntry(bytes))
+    return entry->itemName;
+  String result("----:");
+  result += String(mean, String::UTF8);
+  result += ":";
+  result += String(name, String::UTF8);
+  return result;
 }
 
 // Property key to item name, built on first use.
@@ -415,10 +481,8 @@ public:
   // Reading keeps the first of two equally named atoms.
   void addItem(const String &name, const Item &item)
   {
-    // Items read are valid: an invalid one is the place just made for the name.
-    Item &slot = items[name];
-    if(!slot.isValid())
-      slot = item;
+    if(!items.contains(name))
+      items.insert(name, item);
   }
 
   void parseItem(const Atom *atom, const ByteVector &payload);
@@ -438,18 +502,17 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   case Kind::FreeForm: {
     // mean, name, then the values; the first value's type decides for all of them.
     int count = 0;
-    String itemName;
+    ByteVector mean;
+    ByteVector name;
     AtomDataType valueType = TypeUndefined;
     StringList strings;
     ByteVectorList bytes;
     forEachDataAtom(payload, -1, true, [&](AtomDataType t, const ByteVector &value) {
       if(count == 0) {
-        itemName = "----:";
-        itemName += String(value, String::UTF8);
+        mean = value;
       }
       else if(count == 1) {
-        itemName += ":";
-        itemName += String(value, String::UTF8);
+        name = value;
       }
       else {
         if(count == 2)
@@ -466,7 +529,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
       return;
     Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
     item.setAtomDataType(valueType);
-    addItem(itemName, item);
+    addItem(freeFormName(mean, name), item);
     return;
   }
   case Kind::Covers: {
@@ -477,7 +540,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
       return true;
     });
     if(!covers.isEmpty())
-      addItem(String(atom->name, String::Latin1), Item(covers));
+      addItem(itemName(atom->name), Item(covers));
     return;
   }
   case Kind::AnyText:
@@ -489,7 +552,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
                       return true;
                     });
     if(!values.isEmpty())
-      addItem(String(atom->name, String::Latin1), Item(values));
+      addItem(itemName(atom->name), Item(values));
     return;
   }
   case Kind::None:
@@ -511,7 +574,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   if(!found)
     return;
 
-  const String name(atom->name, String::Latin1);
+  const String name = itemName(atom->name);
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
@@ -540,8 +603,9 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
     break;
   case Kind::Genre: {
     const int number = value.toShort(0, true);
+    static const String genre("\xa9" "gen");
     if(number >= 1)
-      addItem("\xa9" "gen", Item(StringList(ID3v1::genre(number - 1))));
+      addItem(genre, Item(StringList(ID3v1::genre(number - 1))));
     break;
   }
   default:
@@ -688,7 +752,7 @@ PropertyMap MP4::Tag::properties() const
     }
     const Item &item = it->second;
     // Each key belongs to one item name, so that no key is met twice here.
-    StringList &values = props[String(entry->key)];
+    StringList &values = props[entry->key];
     switch(entry->form) {
     case ValueForm::Pair: {
       const Item::IntPair pair = item.toIntPair();
@@ -701,9 +765,12 @@ PropertyMap MP4::Tag::properties() const
     case ValueForm::Int:
       values = StringList(String::number(item.toInt()));
       break;
-    case ValueForm::Bool:
-      values = StringList(String(item.toBool() ? "1" : "0"));
+    case ValueForm::Bool: {
+      static const String one("1");
+      static const String zero("0");
+      values = StringList(item.toBool() ? one : zero);
       break;
+    }
     case ValueForm::Text:
       values = item.toStringList();
       break;

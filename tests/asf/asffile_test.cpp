@@ -632,3 +632,53 @@ TEST(AsfFile, SurvivesTruncatedAndCorruptedHeaders)
     }
   }
 }
+
+// The property map of a file just read is built from the attribute records; it must
+// equal the one built from the attributes once they are parsed: values of a key in
+// object order whatever the order of the objects in the file, numbers as decimal text,
+// other non-text values as empty text, names without a key listed once each in order.
+TEST(AsfFile, PropertiesFromRecordsMatchThoseFromAttributes)
+{
+  const ByteVector header = file(
+    { fileProperties(0, 0), streamProperties(0x0161, 2, 44100, 16000, 16),
+      headerExtension(
+        { attributeObject(ASF::Guid::metadataLibraryObject,
+                          { metadataRecord(1, 0, "WM/Genre", 0, utf16("Library")),
+                            metadataRecord(0, 0, "Zed", 0, utf16("z")) }),
+          attributeObject(ASF::Guid::metadataObject,
+                          { metadataRecord(0, 1, "WM/BeatsPerMinute", 2, le16(1)),
+                            metadataRecord(0, 1, "Alpha", 3, le32(5)) }) }),
+      attributeObject(ASF::Guid::extendedContentDescriptionObject,
+                      { extendedRecord("WM/Genre", 0, utf16("Extended")),
+                        extendedRecord("WM/Composer", 1, ByteVector("\x01\x02", 2)),
+                        extendedRecord("WM/TrackNumber", 3, le32(12)),
+                        extendedRecord("Zed", 0, utf16("y")),
+                        extendedRecord("Cut", 0, utf16("c")).mid(0, 5) }) });
+
+  std::vector<ByteVector> inputs = { header };
+  for(const char *fixture : { "asf/attributes.wma", "asf/wmav1.wma", "asf/wmav2.wma" })
+    inputs.push_back(fileBytes(dataPath(fixture)));
+  for(const ByteVector &bytes : inputs) {
+    ByteVectorStream fresh(bytes);
+    ByteVectorStream parsed(bytes);
+    ASF::File fromRecords(&fresh);
+    ASF::File fromAttributes(&parsed);
+    ASSERT_TRUE(fromRecords.isValid());
+    ASSERT_TRUE(fromAttributes.isValid());
+    EXPECT_FALSE(fromAttributes.tag()->attributeListMap().isEmpty());
+    EXPECT_EQ(fromRecords.properties(), fromAttributes.properties());
+    EXPECT_EQ(fromRecords.properties().toString(), fromAttributes.properties().toString());
+  }
+
+  ByteVectorStream stream(header);
+  ASF::File f(&stream);
+  const PropertyMap map = f.properties();
+  EXPECT_EQ(map["GENRE"], StringList({ s("Extended"), s("Library") }));
+  EXPECT_EQ(map["BPM"], StringList(s("1")));
+  EXPECT_EQ(map["TRACKNUMBER"], StringList(s("12")));
+  EXPECT_EQ(map["COMPOSER"], StringList(String()));
+  EXPECT_EQ(map.unsupportedData(), StringList({ s("Alpha"), s("Zed") }));
+  // The records stay for the attributes, which are parsed afterwards.
+  EXPECT_EQ(f.tag()->attribute("Zed").size(), 2u);
+  EXPECT_EQ(f.tag()->genre(), "Extended");
+}

@@ -74,6 +74,11 @@ TEST(MP4Tag, ReadsItemsByKind)
     {"freeform without data is nothing", freeform("com.apple.iTunes", "LABEL", ByteVector()), ""},
     {"unmapped items are listed", text("abcd", "x") + atom("covr", data(13, ByteVector("\xff\xd8"))),
      "unsupported=abcd|covr"},
+    {"freeform names next to known ones keep their own text",
+     freeform("com.apple.iTunes", "LABE", data(1, ByteVector("x"))) +
+       freeform("com.apple.iTunes", "LABELS", data(1, ByteVector("x"))) +
+       freeform("com.apple.iTunes\xc3\xa9", "LABEL", data(1, ByteVector("x"))),
+     "unsupported=----:com.apple.iTunes:LABE|----:com.apple.iTunes:LABELS|----:com.apple.iTunes\xc3\xa9:LABEL"},
   };
   for(const Case &c : cases)
     EXPECT_EQ(propertiesOf(c.ilst), c.expected) << c.what;
