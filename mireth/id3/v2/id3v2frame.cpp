@@ -1,9 +1,14 @@
 #include "mireth/id3/v2/id3v2frame.h"
 
 #include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/chapterframe.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/id3/v2/frames/podcastframe.h"
+#include "mireth/id3/v2/frames/popularimeterframe.h"
+#include "mireth/id3/v2/frames/privateframe.h"
+#include "mireth/id3/v2/frames/tableofcontentsframe.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
 #include "mireth/id3/v2/frames/textidentificationframe_p.h"
 #include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
@@ -482,44 +487,66 @@ PropertyMap Frame::asProperties() const
 
 namespace FrameRules {
 
+namespace {
+
+// The frame as a T: when exact, only if T is its class; otherwise as a cast finds it.
+template <class T>
+const T *frameAs(const Frame &frame, bool exact)
+{
+  if(exact)
+    return typeid(frame) == typeid(T) ? static_cast<const T *>(&frame) : nullptr;
+  return dynamic_cast<const T *>(&frame);
+}
+
+// Adds the properties of a frame of one of the classes that have a property form;
+// false for a frame of none of them. The frame's class decides, never its ID alone: a
+// caller can build a text frame with the ID of a URL frame. Subclasses come before
+// their bases.
+bool addClassProperties(const Frame &frame, bool exact, PropertyMap &target)
+{
+  if(frameAs<UnknownFrame>(frame, exact))
+    target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
+  else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, exact))
+    TextFrameProperties::addUserText(f->fieldList(), target);
+  else if(const auto *f = frameAs<TextIdentificationFrame>(frame, exact))
+    TextFrameProperties::add(f->frameID(), f->fieldList(), target);
+  else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<UrlLinkFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<CommentsFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<UnsynchronizedLyricsFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<PodcastFrame>(frame, exact))
+    target.merge(f->asProperties());
+  else
+    return false;
+  return true;
+}
+
+} // namespace
+
 void addProperties(const Frame &frame, PropertyMap &target)
 {
-  // Most frames of a tag are plain text frames; they go straight in.
-  if(typeid(frame) == typeid(TextIdentificationFrame)) {
+  // The classes the factory makes are looked for by the frame's exact class first, a
+  // comparison each where a cast walks the class hierarchy; plain text frames, most of
+  // a tag, are the first. Frames of classes derived from them are found by casts.
+  const std::type_info &type = typeid(frame);
+  if(type == typeid(TextIdentificationFrame)) {
     const auto &f = static_cast<const TextIdentificationFrame &>(frame);
     TextFrameProperties::add(f.frameID(), f.fieldList(), target);
     return;
   }
-
-  // The frame's class decides, never its ID alone: a caller can build a text frame
-  // with the ID of a URL frame.
-  if(dynamic_cast<const UnknownFrame *>(&frame)) {
-    target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
+  if(addClassProperties(frame, true, target))
     return;
-  }
-  // Subclasses before their bases.
-  if(const auto *f = dynamic_cast<const UserTextIdentificationFrame *>(&frame)) {
-    TextFrameProperties::addUserText(f->fieldList(), target);
-    return;
-  }
-  if(const auto *f = dynamic_cast<const TextIdentificationFrame *>(&frame)) {
-    TextFrameProperties::add(f->frameID(), f->fieldList(), target);
-    return;
-  }
-  if(const auto *f = dynamic_cast<const UserUrlLinkFrame *>(&frame))
-    target.merge(f->asProperties());
-  else if(const auto *f = dynamic_cast<const UrlLinkFrame *>(&frame))
-    target.merge(f->asProperties());
-  else if(const auto *f = dynamic_cast<const CommentsFrame *>(&frame))
-    target.merge(f->asProperties());
-  else if(const auto *f = dynamic_cast<const UnsynchronizedLyricsFrame *>(&frame))
-    target.merge(f->asProperties());
-  else if(const auto *f = dynamic_cast<const UniqueFileIdentifierFrame *>(&frame))
-    target.merge(f->asProperties());
-  else if(const auto *f = dynamic_cast<const PodcastFrame *>(&frame))
-    target.merge(f->asProperties());
-  else
-    // Frames without a property form.
+  const bool withoutProperties =
+    type == typeid(ChapterFrame) || type == typeid(TableOfContentsFrame) ||
+    type == typeid(AttachedPictureFrame) || type == typeid(PrivateFrame) ||
+    type == typeid(PopularimeterFrame);
+  if(withoutProperties || !addClassProperties(frame, false, target))
     target.unsupportedData().append(String(frame.frameID(), String::Latin1));
 }
 

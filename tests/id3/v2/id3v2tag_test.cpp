@@ -405,6 +405,42 @@ TEST(ID3v2Tag, ReportsFramesAsProperties)
   EXPECT_EQ(StringList({ "APIC", "UNKNOWN/XYZW" }), properties.unsupportedData());
 }
 
+// Frames of classes derived from the library's frame classes give the properties of
+// the class they derive from.
+TEST(ID3v2Tag, ReportsFramesOfDerivedClassesAsTheirBase)
+{
+  struct Comment : CommentsFrame {};
+  struct UserText : UserTextIdentificationFrame
+  {
+    UserText() : UserTextIdentificationFrame("MusicBrainz Album Id", StringList("id"), String::Latin1) {}
+  };
+  struct Text : TextIdentificationFrame
+  {
+    Text() : TextIdentificationFrame("TCON", String::Latin1) { setText(StringList({ "17", "Jazz" })); }
+  };
+  struct Unknown : UnknownFrame
+  {
+    Unknown() : UnknownFrame(frame(4, "XYZW", bytes("unknown"))) {}
+  };
+  struct Picture : AttachedPictureFrame {};
+
+  ID3v2::Tag t;
+  auto *comment = new Comment;
+  comment->setText("Comment");
+  t.addFrame(comment);
+  t.addFrame(new UserText);
+  t.addFrame(new Text);
+  t.addFrame(new Unknown);
+  t.addFrame(new Picture);
+
+  const PropertyMap properties = t.properties();
+  EXPECT_EQ(StringList("Comment"), properties["COMMENT"]);
+  EXPECT_EQ(StringList("id"), properties["MUSICBRAINZ_ALBUMID"]);
+  EXPECT_EQ(StringList({ "Rock", "Jazz" }), properties["GENRE"]);
+  EXPECT_EQ(3u, properties.size());
+  EXPECT_EQ(StringList({ "UNKNOWN/XYZW", "APIC" }), properties.unsupportedData());
+}
+
 TEST(ID3v2Tag, SetsProperties)
 {
   ReadTag t(tag(4, textFrame(4, "TIT2", "T") + textFrame(4, "TPE1", "A") +

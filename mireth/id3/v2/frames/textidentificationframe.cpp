@@ -190,24 +190,39 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     return;
   }
 
-  // Only TCON has the key GENRE.
+  // Only TCON has the key GENRE: numbers stand for the genres of ID3v1. The values
+  // are copied only when one of them changes.
   if(code == FrameRules::idCode("TCON")) {
-    StringList values = fields;
-    for(auto &value : values) {
-      bool isNumber = false;
-      const int number = value.toInt(&isNumber);
-      if(isNumber)
-        value = ID3v1::genre(number);
+    const auto isNumber = [](const String &value) {
+      bool number = false;
+      value.toInt(&number);
+      return number;
+    };
+    if(std::none_of(fields.begin(), fields.end(), isNumber)) {
+      target.insert(key, fields);
+      return;
+    }
+    StringList values;
+    for(const String &value : fields) {
+      bool number = false;
+      const int genre = value.toInt(&number);
+      values.append(number ? ID3v1::genre(genre) : value);
     }
     target.insert(key, values);
   }
   else if(key == "DATE") {
     // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
+    static const String separator("T");
+    const auto hasSeparator = [](const String &value) { return value.find(separator) >= 0; };
+    if(std::none_of(fields.begin(), fields.end(), hasSeparator)) {
+      target.insert(key, fields);
+      return;
+    }
     StringList values = fields;
     for(auto &value : values) {
-      const int separator = value.find("T");
-      if(separator >= 0)
-        value[separator] = L' ';
+      const int position = value.find(separator);
+      if(position >= 0)
+        value[position] = L' ';
     }
     target.insert(key, values);
   }
@@ -220,8 +235,9 @@ void addUserText(const StringList &fields, PropertyMap &target)
 {
   if(fields.size() < 2)
     return;
-  StringList values = fields;
-  values.erase(values.begin());
+  StringList values;
+  for(auto it = std::next(fields.begin()); it != fields.end(); ++it)
+    values.append(*it);
   target.insert(Frame::txxxToKey(fields.front()), values);
 }
 
