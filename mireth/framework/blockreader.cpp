@@ -1,6 +1,7 @@
 #include "mireth/framework/blockreader_p.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 #include <algorithm>
 
@@ -81,6 +82,9 @@ long BlockReader::fill(long offset, unsigned long length)
     m_nextBlockSize = std::min(2 * m_nextBlockSize, m_largestBlockSize);
     m_file.seek(offset);
     ByteVector block = m_file.readBlock(wanted);
+    // Views of the block are handed out and may be kept (atom names, chunk names):
+    // they should keep the block alive, not the stream's larger read-ahead block.
+    ByteVectorAccess::own(block);
     m_block.swap(block);
     setBytes();
     m_blockOffset = offset;

@@ -29,8 +29,6 @@ constexpr unsigned long maxBlockSize = 0xFFFFFFFFUL;
 // parsers read headers of a few bytes and skip, and most of these reads then cost no
 // system call. A seek only moves the position.
 constexpr long readAheadSize = 4096;
-// The allocation that holds the blocks read ahead.
-constexpr long cacheSize = 2 * readAheadSize;
 
 // Step in which a read of unknown extent (the size of the file cannot be had) grows
 // its result, so that a huge request allocates no more than what was really read.
@@ -93,39 +91,30 @@ bool reserve(int fd, long oldLength, long newLength)
   return writeAt(fd, &zero, 1, newLength - 1) == 1;
 }
 
-// The read-ahead block of the last stream closed on a thread, taken over by the next
-// stream that reads on it: a scan that opens file after file allocates the block once.
-// (A block of this size is a large allocation for malloc, and each one would first
-// merge all the small blocks freed since the last.)
+// The read-ahead blocks of the last stream closed on a thread, taken over by the next
+// stream that reads on it: a scan that opens file after file allocates them once. (A
+// block of this size is a large allocation for malloc, and each one would first merge
+// all the small blocks freed since the last.) A block that a vector handed out still
+// shares is not written again: ByteVectorAccess::reuse() then gives new storage.
 class SpareCache
 {
 public:
-  static char *take()
+  static void take(ByteVector &block, int i)
   {
-    if(gone)
-      return nullptr;
-    char *block = spare.block;
-    spare.block = nullptr;
-    return block;
+    if(!gone)
+      block.swap(spare.blocks[i]);
   }
 
-  static void keep(char *block)
+  static void keep(ByteVector &block, int i)
   {
-    if(!gone && !spare.block)
-      spare.block = block;
-    else
-      delete[] block;
+    if(!gone)
+      block.swap(spare.blocks[i]);
   }
 
 private:
-  ~SpareCache()
-  {
-    delete[] block;
-    block = nullptr;
-    gone = true;
-  }
+  ~SpareCache() { gone = true; }
 
-  char *block = nullptr;
+  ByteVector blocks[2];
   static thread_local SpareCache spare;
   // Set when the thread's spare has been destroyed (streams destroyed after that, in
   // the destructors of static objects, free their blocks).
@@ -158,13 +147,15 @@ public:
   // Two blocks read ahead, each of up to readAheadSize bytes, in one allocation. Readers
   // mostly go back and forth between two places (the tags and headers at the start of a
   // file and a tag at its end): the block read last stays while the other is replaced.
+  // Reads inside a block are handed out as views of it, without a copy.
   struct CachedBlock
   {
-    // The bytes [offset, offset + length) of the file.
+    // The bytes [offset, offset + length) of the file, at the start of bytes.
     long offset = 0;
     long length = 0;
+    ByteVector bytes;
   };
-  std::unique_ptr<char[]> cache;
+  bool cacheTaken = false;
   CachedBlock blocks[2];
   // The block that served the last read.
   int lastBlock = 0;
@@ -330,11 +321,8 @@ public:
   // again at the position when it does not hold the whole range.
   ByteVector readCached(long length)
   {
-    if(!cache && !takeCache()) {
-      ByteVector block(static_cast<unsigned>(length), 0);
-      block.resize(static_cast<unsigned>(readDirect(block.data(), length)));
-      return block;
-    }
+    if(!cacheTaken)
+      takeCache();
     int used = holds(lastBlock, length) ? lastBlock : holds(1 - lastBlock, length) ? 1 - lastBlock : -1;
     if(used < 0) {
       // The block not used last is read again.
@@ -348,7 +336,12 @@ public:
       // No more than the file holds: a read past the end would only come back empty.
       const long total = size();
       const long wanted = total >= 0 ? std::min(readAheadSize, std::max(0L, total - b.offset)) : readAheadSize;
-      b.length = wanted > 0 ? readAt(fd, blockData(used), wanted, b.offset) : 0;
+      b.length = 0;
+      if(wanted > 0) {
+        // In the block's own storage unless a vector handed out still shares it.
+        ByteVectorAccess::reuse(b.bytes, static_cast<unsigned>(readAheadSize));
+        b.length = readAt(fd, b.bytes.data(), wanted, b.offset);
+      }
       if(b.length < 0) {
         error = true;
         b.length = 0;
@@ -356,11 +349,12 @@ public:
     }
     lastBlock = used;
     const CachedBlock &b = blocks[used];
-    // One result object on every path, so that it is returned without a copy.
     const long got = std::max(0L, std::min(length, b.offset + b.length - position));
-    ByteVector block(blockData(used) + (got > 0 ? position - b.offset : 0), static_cast<unsigned>(got));
+    if(got <= 0)
+      return ByteVector();
+    const unsigned start = static_cast<unsigned>(position - b.offset);
     position += got;
-    return block;
+    return b.bytes.mid(start, static_cast<unsigned>(got));
   }
 
   // Whether block i holds [position, position + length).
@@ -369,20 +363,19 @@ public:
     return position >= blocks[i].offset && position - blocks[i].offset <= blocks[i].length - length;
   }
 
-  char *blockData(int i) const { return cache.get() + i * readAheadSize; }
-
-  bool takeCache()
+  void takeCache()
   {
-    cache.reset(SpareCache::take());
-    if(!cache)
-      cache.reset(new(std::nothrow) char[cacheSize]);
-    return cache != nullptr;
+    cacheTaken = true;
+    for(int i = 0; i < 2; ++i)
+      SpareCache::take(blocks[i].bytes, i);
   }
 
   void giveCacheBack()
   {
-    if(cache)
-      SpareCache::keep(cache.release());
+    if(cacheTaken) {
+      for(int i = 0; i < 2; ++i)
+        SpareCache::keep(blocks[i].bytes, i);
+    }
   }
 
   bool write(const char *data, long length, long offset)

@@ -18,6 +18,11 @@ struct ByteVectorAccess
   // one: a caller that reads block after block into the same vector then allocates
   // (and the system maps and clears) its memory once.
   static void reuse(ByteVector &v, unsigned size);
+
+  // Gives v storage of its own when it shares it with other vectors (a view of a larger
+  // block, such as a read that a file stream answered from its read-ahead block): a
+  // vector that parts are handed out of, and kept, then holds no more than its bytes.
+  static void own(ByteVector &v) { v.detach(); }
 };
 
 } // namespace Mireth

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Mireth;
 using namespace MirethTest;
 
@@ -146,15 +149,22 @@ TEST(FileStream, ReadsBackAndForthGiveTheBytesOfTheirPlace)
     {0, 100}, {19869, 131}, {261, 1024}, {19900, 100}, {4000, 200}, {10000, 4096},
     {9000, 1024}, {8000, 1024}, {19990, 100}, {100, 10}, {14096, 4096},
   };
+  // What each read gave, kept: a block that it shares must not be read into again.
+  std::vector<std::pair<std::string, ByteVector>> kept;
   const auto readAll = [&](const char *when) {
     for(const auto &r : reads) {
       SCOPED_TRACE(when);
       SCOPED_TRACE(r.position);
       stream.seek(r.position);
-      EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length)));
+      ByteVector block = stream.readBlock(r.length);
+      EXPECT_EQ(bytes.substr(r.position, r.length), toString(block));
+      kept.emplace_back(bytes.substr(r.position, r.length), block);
     }
   };
   readAll("first reads");
+  // A change to a vector read is its own, not the next reader's.
+  kept.front().second.data()[0] ^= 0x55;
+  kept.erase(kept.begin());
   readAll("again");
   const struct {
     long position;
@@ -172,6 +182,8 @@ TEST(FileStream, ReadsBackAndForthGiveTheBytesOfTheirPlace)
     EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length))) << r.position;
   }
   readAll("after the writes");
+  for(const auto &k : kept)
+    EXPECT_EQ(k.first, toString(k.second));
   EXPECT_FALSE(stream.hasError());
 }
 
