@@ -2,6 +2,7 @@
 
 #include "mireth/ape/apefooter.h"
 #include "mireth/framework/file.h"
+#include "mireth/toolkit/sortedsearch_p.h"
 #include "mireth/toolkit/stringlist.h"
 
 #include <algorithm>
@@ -96,19 +97,7 @@ const CommonKey *commonKey(const char *key, unsigned length)
     });
     return entries;
   }();
-  size_t low = 0;
-  size_t high = table.size();
-  while(low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const int order = compareKey(key, length, table[middle]);
-    if(order == 0)
-      return &table[middle];
-    if(order < 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return nullptr;
+  return findSorted(table, [&](const CommonKey &entry) { return compareKey(key, length, entry); });
 }
 
 // Keys that would make the tag look like the start of another tag or stream.

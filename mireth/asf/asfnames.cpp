@@ -1,6 +1,7 @@
 #include "mireth/asf/asfnames_p.h"
 
 #include "mireth/toolkit/map.h"
+#include "mireth/toolkit/sortedsearch_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,20 +107,7 @@ const std::vector<Entry> &entries()
 template <class Order>
 const Entry *find(Order order)
 {
-  const std::vector<Entry> &sorted = entries();
-  size_t low = 0;
-  size_t high = sorted.size();
-  while(low < high) {
-    const size_t middle = low + (high - low) / 2;
-    const int o = order(sorted[middle].ascii);
-    if(o == 0)
-      return &sorted[middle];
-    if(o < 0)
-      high = middle;
-    else
-      low = middle + 1;
-  }
-  return nullptr;
+  return findSorted(entries(), [&](const Entry &entry) { return order(entry.ascii); });
 }
 
 } // namespace
