@@ -24,6 +24,7 @@
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
 #include "mireth/framework/fileref.h"
+#include "mireth/framework/filestream.h"
 #include "mireth/framework/tag.h"
 #include "mireth/flac/flacfile.h"
 #include "mireth/flac/flacpicture.h"
@@ -164,17 +165,21 @@ void resetPeakResident()
   clear << "5";
 }
 
-double osBytesRead()
+// What the process has read from and written to the kernel (rchar and wchar).
+double osBytes(const char *field)
 {
   std::ifstream io("/proc/self/io");
   std::string key;
   double value = 0;
   while(io >> key >> value) {
-    if(key == "rchar:")
+    if(key == field)
       return value;
   }
   return 0;
 }
+
+double osBytesRead() { return osBytes("rchar:"); }
+double osBytesWritten() { return osBytes("wchar:"); }
 
 double threadCpuSeconds()
 {
@@ -239,6 +244,7 @@ struct Tally
   double peakMiB = 0;
   double growthMiB = 0;
   double osBytes = 0;
+  double osBytesWritten = 0;
 };
 
 void report(benchmark::State &state, const Row &row, const Tally &t)
@@ -248,6 +254,7 @@ void report(benchmark::State &state, const Row &row, const Tally &t)
   state.counters["bytes_written"] = static_cast<double>(t.counts.bytesWritten) / n;
   state.counters["tail_moves"] = static_cast<double>(t.counts.tailMoves) / n;
   state.counters["os_bytes_read"] = t.osBytes / n;
+  state.counters["os_bytes_written"] = t.osBytesWritten / n;
   state.counters["rss_peak_MiB"] = t.peakMiB;
   state.counters["rss_growth_MiB"] = t.growthMiB;
   state.counters["cpu_us"] = t.cpuSeconds / n * 1e6;
@@ -265,12 +272,14 @@ bool measure(benchmark::State &state, Tally &t, Operation operation)
   resetPeakResident();
   const double residentBefore = residentMiB("VmRSS:");
   const double osBefore = osBytesRead();
+  const double osWrittenBefore = osBytesWritten();
   const double cpuStart = threadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = operation();
   const double elapsed = secondsSince(start);
   t.cpuSeconds += threadCpuSeconds() - cpuStart;
   t.osBytes += osBytesRead() - osBefore;
+  t.osBytesWritten += osBytesWritten() - osWrittenBefore;
   t.peakMiB = std::max(t.peakMiB, residentMiB("VmHWM:"));
   t.growthMiB = std::max(t.growthMiB, residentMiB("VmHWM:") - residentBefore);
   state.SetIterationTime(elapsed);
@@ -402,6 +411,21 @@ bool saveChange(benchmark::State &state, Row &row, Tally &t, bool timed, Change 
   return saved;
 }
 
+// The same through the library's own FileStream, as a program that opens the file by
+// its name: the Ogg move reuses its blocks only there (another stream hands out new
+// storage for every block it reads). What was written is counted by the kernel.
+template <class Change>
+bool saveChangeByName(benchmark::State &state, Row &row, Tally &t, Change change)
+{
+  FileStream stream(row.path.c_str());
+  std::unique_ptr<File> file(row.format->open(&stream));
+  if(!file->isValid())
+    return false;
+  change(file.get());
+  flushFile(row.path);
+  return measure(state, t, [&] { return file->save(); });
+}
+
 // A title of the same length: the tag keeps its size, so only its bytes are written.
 void BM_SaveInPadding(benchmark::State &state, Row *row)
 {
@@ -443,7 +467,7 @@ void BM_SaveGrown(benchmark::State &state, Row *row)
       break;
     }
     first = false;
-    if(!saveChange(state, *row, t, true, [&](File *f) { row->format->addPicture(f, jpeg); })) {
+    if(!saveChangeByName(state, *row, t, [&](File *f) { row->format->addPicture(f, jpeg); })) {
       state.SkipWithError("save failed");
       break;
     }

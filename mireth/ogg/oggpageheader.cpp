@@ -2,6 +2,7 @@
 
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,53 +50,6 @@ PageBytes::ParseResult PageBytes::parseHeader(const ByteVector &data, unsigned o
 
 namespace {
 
-const unsigned CrcPolynomial = 0x04C11DB7U;
-
-// v * x modulo the CRC polynomial x^32 + 0x04C11DB7 (most significant bit first, as the
-// Ogg CRC keeps its register).
-constexpr unsigned timesX(unsigned v)
-{
-  return (v << 1) ^ ((v >> 31) ? CrcPolynomial : 0);
-}
-
-// h * x^32 modulo the polynomial for every four-bit h.
-struct Overflow
-{
-  constexpr Overflow() : values()
-  {
-    unsigned power = CrcPolynomial;  // x^32
-    for(unsigned bit = 1; bit < 16; bit <<= 1) {
-      for(unsigned k = 0; k < bit; ++k)
-        values[bit + k] = power ^ values[k];
-      power = timesX(power);
-    }
-  }
-  unsigned values[16];
-};
-
-constexpr Overflow overflow;
-
-// Product of two polynomials over GF(2) modulo the CRC polynomial, four bits of b at a
-// time.
-unsigned multiplyModulo(unsigned a, unsigned b)
-{
-  unsigned multiples[16];  // a * k modulo the polynomial
-  multiples[0] = 0;
-  for(unsigned bit = 1; bit < 16; bit <<= 1) {
-    multiples[bit] = bit == 1 ? a : timesX(multiples[bit >> 1]);
-    for(unsigned k = 1; k < bit; ++k)
-      multiples[bit + k] = multiples[bit] ^ multiples[k];
-  }
-  // From the highest nibble of b that is not zero.
-  int shift = 28;
-  while(shift > 0 && (b >> shift) == 0)
-    shift -= 4;
-  unsigned product = 0;
-  for(; shift >= 0; shift -= 4)
-    product = (product << 4) ^ overflow.values[product >> 28] ^ multiples[(b >> shift) & 0xF];
-  return product;
-}
-
 // x^(8n) modulo the polynomial, the effect of n zero bytes on the CRC register, for
 // every n below 2^16 (more than a page holds). Pages of a stream come in a limited set
 // of sizes, so each factor is kept once computed (0 means not yet: no power of x is 0).
@@ -107,13 +61,13 @@ public:
     unsigned power = 1;
     for(unsigned i = 0; i < 256; ++i) {
       low[i] = power;
-      power = multiplyModulo(power, 0x100);  // times x^8
+      power = crc32MultiplyModulo(power, 0x100);  // times x^8
     }
     // power is now x^(8 * 256).
     unsigned highPower = 1;
     for(unsigned i = 0; i < 256; ++i) {
       high[i] = highPower;
-      highPower = multiplyModulo(highPower, power);
+      highPower = crc32MultiplyModulo(highPower, power);
     }
   }
 
@@ -122,7 +76,7 @@ public:
     n &= 0xFFFF;
     unsigned value = known[n].load(std::memory_order_relaxed);
     if(value == 0) {
-      value = multiplyModulo(low[n & 0xFF], high[n >> 8]);
+      value = crc32MultiplyModulo(low[n & 0xFF], high[n >> 8]);
       known[n].store(value, std::memory_order_relaxed);
     }
     return value;
@@ -143,7 +97,7 @@ unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigne
   // the polynomial.
   static ZeroBytesFactors factors;
   const unsigned zeroBytes = pageSize > offset + 4 ? pageSize - offset - 4 : 0;
-  return checksum ^ multiplyModulo(factors.factor(zeroBytes + 4), changed);
+  return checksum ^ crc32MultiplyModulo(factors.factor(zeroBytes + 4), changed);
 }
 
 class PageHeader::PageHeaderPrivate

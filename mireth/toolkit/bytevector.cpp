@@ -1063,6 +1063,37 @@ std::uint32_t foldingCrc(const unsigned char *p, std::size_t n)
   return tableCrc(tableCrc(0, folded, 16), p, n);
 }
 
+// The quotient of x^64 by the generator (x^32 included), for the Barrett reduction.
+constexpr std::uint64_t barrettQuotient()
+{
+  unsigned __int128 rest = static_cast<unsigned __int128>(1) << 64;
+  const unsigned __int128 generator = 0x104C11DB7ull;
+  std::uint64_t quotient = 0;
+  for(int bit = 32; bit >= 0; --bit) {
+    if((rest >> (32 + bit)) & 1) {
+      quotient |= std::uint64_t(1) << bit;
+      rest ^= generator << bit;
+    }
+  }
+  return quotient;
+}
+
+constexpr std::uint64_t crcBarrettQuotient = barrettQuotient();
+
+// a * b (a product of up to 63 bits) reduced to 32: the part above x^32, H, leaves
+// H * x^32 mod P = low 32 bits of q * P, with q = (H * (x^64 / P)) / x^32.
+MIRETH_FOLDING_TARGET
+std::uint32_t carrylessMultiplyModulo(std::uint32_t a, std::uint32_t b)
+{
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                               _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  const __m128i high = _mm_srli_epi64(product, 32);
+  const __m128i quotient =
+    _mm_srli_epi64(_mm_clmulepi64_si128(high, _mm_cvtsi64_si128(static_cast<long long>(crcBarrettQuotient)), 0x00), 32);
+  const __m128i reduction = _mm_clmulepi64_si128(quotient, _mm_cvtsi32_si128(0x04C11DB7), 0x00);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(product, reduction)));
+}
+
 bool detectFolding()
 {
   __builtin_cpu_init();
@@ -1072,7 +1103,64 @@ bool detectFolding()
 const bool foldingAvailable = detectFolding();
 #endif
 
+// v * x modulo the generator.
+constexpr std::uint32_t crcTimesX(std::uint32_t v)
+{
+  return (v << 1) ^ ((v >> 31) ? 0x04C11DB7u : 0);
+}
+
+// h * x^32 modulo the generator for every four-bit h.
+struct CrcOverflow
+{
+  constexpr CrcOverflow() : values()
+  {
+    std::uint32_t power = 0x04C11DB7u;  // x^32
+    for(unsigned bit = 1; bit < 16; bit <<= 1) {
+      for(unsigned k = 0; k < bit; ++k)
+        values[bit + k] = power ^ values[k];
+      power = crcTimesX(power);
+    }
+  }
+  std::uint32_t values[16];
+};
+
+constexpr CrcOverflow crcOverflow;
+
+// The product four bits of b at a time, where carry-less multiplication is missing.
+std::uint32_t portableMultiplyModulo(std::uint32_t a, std::uint32_t b)
+{
+  std::uint32_t multiples[16];  // a * k modulo the generator
+  multiples[0] = 0;
+  for(unsigned bit = 1; bit < 16; bit <<= 1) {
+    multiples[bit] = bit == 1 ? a : crcTimesX(multiples[bit >> 1]);
+    for(unsigned k = 1; k < bit; ++k)
+      multiples[bit + k] = multiples[bit] ^ multiples[k];
+  }
+  // From the highest nibble of b that is not zero.
+  int shift = 28;
+  while(shift > 0 && (b >> shift) == 0)
+    shift -= 4;
+  std::uint32_t product = 0;
+  for(; shift >= 0; shift -= 4)
+    product = (product << 4) ^ crcOverflow.values[product >> 28] ^ multiples[(b >> shift) & 0xF];
+  return product;
+}
+
 } // namespace
+
+unsigned crc32MultiplyModulo(unsigned a, unsigned b)
+{
+#if defined(MIRETH_CRC_FOLDING)
+  if(foldingAvailable)
+    return carrylessMultiplyModulo(a, b);
+#endif
+  return portableMultiplyModulo(a, b);
+}
+
+unsigned crc32MultiplyModuloPortable(unsigned a, unsigned b)
+{
+  return portableMultiplyModulo(a, b);
+}
 
 unsigned ByteVector::checksum() const
 {

@@ -25,6 +25,16 @@ struct ByteVectorAccess
   static void own(ByteVector &v) { v.detach(); }
 };
 
+// The product of two polynomials over GF(2) (bit i of a value is the coefficient of x^i)
+// modulo the generator of ByteVector::checksum(), x^32 + 0x04C11DB7. The CRC is linear:
+// a change of the bytes of a message changes its CRC by the CRC of the changed bits
+// alone, which a product with a power of x moves to its place (Ogg pages that get a new
+// sequence number are updated this way instead of being checked again in full).
+unsigned crc32MultiplyModulo(unsigned a, unsigned b);
+// The same without carry-less multiplication (what crc32MultiplyModulo() does on a
+// processor that lacks it).
+unsigned crc32MultiplyModuloPortable(unsigned a, unsigned b);
+
 } // namespace Mireth
 
 #endif

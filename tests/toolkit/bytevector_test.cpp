@@ -522,6 +522,47 @@ TEST(ByteVector, ChecksumMatchesTheBitwiseDefinition)
   EXPECT_EQ(bitwiseCrc(data), data.checksum());
 }
 
+// The CRC of a message changed in four bytes is the old CRC plus the CRC of the changed
+// bits moved to their place: the product with a power of x modulo the generator.
+TEST(ByteVector, ChecksumUpdatesThroughPolynomialProducts)
+{
+  const auto bitwiseProduct = [](unsigned a, unsigned b) {
+    unsigned product = 0;
+    for(int bit = 31; bit >= 0; --bit) {
+      product = (product << 1) ^ ((product >> 31) ? 0x04C11DB7u : 0);
+      if((b >> bit) & 1)
+        product ^= a;
+    }
+    return product;
+  };
+  std::mt19937 random(3);
+  const unsigned edges[] = { 0, 1, 2, 0x80000000u, 0xFFFFFFFFu, 0x04C11DB7u };
+  for(unsigned a : edges) {
+    for(unsigned b : edges) {
+      ASSERT_EQ(bitwiseProduct(a, b), Mireth::crc32MultiplyModulo(a, b)) << a << " " << b;
+      ASSERT_EQ(bitwiseProduct(a, b), Mireth::crc32MultiplyModuloPortable(a, b)) << a << " " << b;
+    }
+  }
+  for(int i = 0; i < 2000; ++i) {
+    const unsigned a = static_cast<unsigned>(random());
+    const unsigned b = static_cast<unsigned>(random());
+    ASSERT_EQ(bitwiseProduct(a, b), Mireth::crc32MultiplyModulo(a, b)) << a << " " << b;
+    ASSERT_EQ(bitwiseProduct(a, b), Mireth::crc32MultiplyModuloPortable(a, b)) << a << " " << b;
+  }
+
+  // Four bytes changed 100 bytes before the end of a message: the CRC of the change
+  // alone (those bytes as a 32-bit value times x^32) times x^(8 * 96).
+  ByteVector message = randomBytes(random, 300);
+  const unsigned before = message.checksum();
+  const unsigned change = 0x00012345u;
+  for(int i = 0; i < 4; ++i)
+    message[200 + i] = static_cast<char>(message[200 + i] ^ (change >> (24 - 8 * i)));
+  unsigned shift = 0x04C11DB7u;  // x^32
+  for(int i = 0; i < 8 * 96; ++i)
+    shift = Mireth::crc32MultiplyModulo(shift, 2);
+  EXPECT_EQ(message.checksum(), before ^ Mireth::crc32MultiplyModulo(change, shift));
+}
+
 TEST(ByteVector, Hex)
 {
   EXPECT_EQ(ByteVector("00ff7f10"), bytes({ 0x00, 0xFF, 0x7F, 0x10 }).toHex());
