@@ -5,7 +5,7 @@
 // the same files (open, two preads, close): what the I/O alone costs.
 //
 //   bench_scan_bench [--files_per_format=N] [--file_size_kib=K] [--data_dir=DIR]
-//                    [Google Benchmark flags]
+//                    [--keep_folder=1] [Google Benchmark flags]
 //
 // The folder is made in $TMPDIR (or /tmp) from the fixtures under tests/data (every
 // file whose extension FileRef knows and that it opens; the malformed inputs kept as
@@ -23,6 +23,9 @@
 // included); x_minimal is the scan's throughput divided by the minimal reader's on the
 // same files in the same run (1 or more: the scan is as fast as the I/O alone), by the
 // wall clock, and x_minimal_cpu the same by CPU time (steadier on a busy machine).
+//
+// --keep_folder=1 leaves the folder in place (its path is in the context printed
+// first) for another reader to scan the same files (bench/compare-mutagen.sh).
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -323,6 +326,7 @@ int main(int argc, char **argv)
   if(takeFlag(argc, argv, "file_size_kib", value))
     paddedSize = std::max(0L, std::atol(value.c_str())) * 1024;
   takeFlag(argc, argv, "data_dir", dataDir);
+  const bool keepFolder = takeFlag(argc, argv, "keep_folder", value) && value != "0";
 
   benchmark::Initialize(&argc, argv);
   if(benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -352,6 +356,7 @@ int main(int argc, char **argv)
   benchmark::AddCustomContext("MiB", std::to_string(bytes >> 20));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(corpusDir);
+  if(!keepFolder)
+    fs::remove_all(corpusDir);
   return 0;
 }
