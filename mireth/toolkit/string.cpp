@@ -78,7 +78,101 @@ public:
   // One UTF-16 code unit per element.
   std::wstring data;
   std::atomic<std::string *> cstrings[2] = { { nullptr }, { nullptr } };
+
+  // A record of one use and no characters, whose storage may be that of a record
+  // released before on this thread (see Cache).
+  static StringPrivate *make();
+  // Gives up a use of p; the last one frees the record or keeps it for make().
+  static void release(StringPrivate *p)
+  {
+    if(p->deref())
+      recycle(p);
+  }
+
+private:
+  class Cache;
+  static void recycle(StringPrivate *p);
 };
+
+// Records of strings released on a thread, kept with the storage of their characters
+// for the next strings made there: a scan makes and drops a few hundred strings per
+// file, nearly all of them short, and each would otherwise cost two allocations (the
+// record and its characters) and two frees. Only records with room for a short text
+// are kept, and only a few of them, so that the cache holds a few kilobytes at most.
+// Under AddressSanitizer every record is freed, so that a use after the last release
+// is still reported.
+class String::StringPrivate::Cache
+{
+public:
+  static constexpr unsigned capacity = 64;
+  static constexpr size_t maxUnits = 63;
+
+  ~Cache()
+  {
+    gone = true;
+    while(count > 0)
+      delete records[--count];
+  }
+
+  static Cache *get() { return gone ? nullptr : &cache; }
+
+  StringPrivate *take() { return count > 0 ? records[--count] : nullptr; }
+  bool keep(StringPrivate *p)
+  {
+    if(count == capacity)
+      return false;
+    records[count++] = p;
+    return true;
+  }
+
+private:
+  StringPrivate *records[capacity];
+  unsigned count = 0;
+  static thread_local Cache cache;
+  static thread_local bool gone;
+};
+
+thread_local String::StringPrivate::Cache String::StringPrivate::Cache::cache;
+thread_local bool String::StringPrivate::Cache::gone = false;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRETH_STRING_RECORD_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRETH_STRING_RECORD_CACHE 0
+#endif
+#endif
+#ifndef MIRETH_STRING_RECORD_CACHE
+#define MIRETH_STRING_RECORD_CACHE 1
+#endif
+
+String::StringPrivate *String::StringPrivate::make()
+{
+#if MIRETH_STRING_RECORD_CACHE
+  if(Cache *cache = Cache::get()) {
+    if(StringPrivate *p = cache->take()) {
+      p->uses.store(1, std::memory_order_relaxed);
+      return p;
+    }
+  }
+#endif
+  return new StringPrivate();
+}
+
+void String::StringPrivate::recycle(StringPrivate *p)
+{
+#if MIRETH_STRING_RECORD_CACHE
+  if(p->data.capacity() <= Cache::maxUnits) {
+    if(Cache *cache = Cache::get()) {
+      p->forgetBytes();
+      p->data.clear();
+      if(cache->keep(p))
+        return;
+    }
+  }
+#endif
+  delete p;
+}
 
 String::Type String::WCharByteOrder = String::UTF16LE;
 // The null string has a record of its own: isNull() compares records.
@@ -109,39 +203,13 @@ inline bool isTrailSurrogate(unsigned unit)
   return (unit & 0xFC00) == 0xDC00;
 }
 
-// Forward iterator over UTF-16 bytes that yields one unit per pair of bytes. The range
-// constructor of std::wstring measures such a range and allocates exactly once, without
-// first filling the buffer with zeros.
-class UTF16Units
+// One unit per byte, in the storage out already has when it has room for them.
+void latin1Units(std::wstring &out, const char *s, size_t n)
 {
-public:
-  typedef std::forward_iterator_tag iterator_category;
-  typedef wchar_t value_type;
-  typedef std::ptrdiff_t difference_type;
-  typedef const wchar_t *pointer;
-  typedef wchar_t reference;
-
-  UTF16Units(const unsigned char *p, bool bigEndian) : p(p), bigEndian(bigEndian) {}
-
-  wchar_t operator*() const
-  {
-    return static_cast<wchar_t>(bigEndian ? ((p[0] << 8) | p[1]) : (p[0] | (p[1] << 8)));
-  }
-  UTF16Units &operator++() { p += 2; return *this; }
-  UTF16Units operator++(int) { UTF16Units old(*this); p += 2; return old; }
-  bool operator==(const UTF16Units &o) const { return p == o.p; }
-  bool operator!=(const UTF16Units &o) const { return p != o.p; }
-
-private:
-  const unsigned char *p;
-  bool bigEndian;
-};
-
-// One unit per byte, made in one allocation without a zero fill.
-std::wstring latin1Units(const char *s, size_t n)
-{
-  const unsigned char *b = reinterpret_cast<const unsigned char *>(s);
-  return std::wstring(b, b + n);
+  out.resize(n);
+  wchar_t *p = &out[0];
+  for(size_t i = 0; i < n; ++i)
+    p[i] = static_cast<unsigned char>(s[i]);
 }
 
 // Number of leading bytes of s below 0x80, eight at a time where it can.
@@ -164,10 +232,10 @@ size_t asciiPrefix(const char *s, size_t n)
 // above U+10FFFF; any of these empties the whole result. (Validating first and then
 // converting without checks takes about twice as long on valid text.) ascii is the
 // number of leading bytes below 0x80, fewer than n.
-std::wstring decodeUTF8(const char *s, size_t n, size_t ascii)
+void decodeUTF8(std::wstring &out, const char *s, size_t n, size_t ascii)
 {
   // A byte of UTF-8 never yields more than one UTF-16 unit.
-  std::wstring out(n, L'\0');
+  out.resize(n);
   wchar_t *p = &out[0];
   for(size_t i = 0; i < ascii; ++i)
     p[i] = static_cast<unsigned char>(s[i]);
@@ -178,20 +246,20 @@ std::wstring decodeUTF8(const char *s, size_t n, size_t ascii)
   catch(const utf8::exception &) {
     out.clear();
   }
-  return out;
 }
 
-std::wstring decodeUTF8(const char *s, size_t n)
+void decodeUTF8(std::wstring &out, const char *s, size_t n)
 {
   const size_t ascii = asciiPrefix(s, n);
   // ASCII text is its own Latin-1 form.
   if(ascii == n)
-    return latin1Units(s, n);
-  return decodeUTF8(s, n, ascii);
+    latin1Units(out, s, n);
+  else
+    decodeUTF8(out, s, n, ascii);
 }
 
 // The units of UTF-16 bytes up to the first zero unit (an odd last byte is ignored).
-std::wstring decodeUTF16(const char *bytes, size_t n, bool bigEndian)
+void decodeUTF16(std::wstring &out, const char *bytes, size_t n, bool bigEndian)
 {
   const unsigned char *s = reinterpret_cast<const unsigned char *>(bytes);
   size_t units = n / 2;
@@ -201,16 +269,24 @@ std::wstring decodeUTF16(const char *bytes, size_t n, bool bigEndian)
       break;
     }
   }
-  return std::wstring(UTF16Units(s, bigEndian), UTF16Units(s + 2 * units, bigEndian));
+  out.resize(units);
+  wchar_t *p = &out[0];
+  if(bigEndian) {
+    for(size_t i = 0; i < units; ++i)
+      p[i] = static_cast<wchar_t>((s[2 * i] << 8) | s[2 * i + 1]);
+  }
+  else {
+    for(size_t i = 0; i < units; ++i)
+      p[i] = static_cast<wchar_t>(s[2 * i] | (s[2 * i + 1] << 8));
+  }
 }
 
-std::wstring decodeNarrow(const char *s, size_t n, String::Type t)
+void decodeNarrow(std::wstring &out, const char *s, size_t n, String::Type t)
 {
   if(t == String::Latin1)
-    return latin1Units(s, n);
-  if(t == String::UTF8)
-    return decodeUTF8(s, n);
-  return std::wstring();
+    latin1Units(out, s, n);
+  else if(t == String::UTF8)
+    decodeUTF8(out, s, n);
 }
 
 void copyUnits(std::wstring &out, const wchar_t *s, size_t n, bool swap)
@@ -321,7 +397,7 @@ void encodeUTF16(const wchar_t *s, size_t n, bool bigEndian, char *out)
 }
 
 // The text of bytes in encoding t: it ends at the first zero unit.
-std::wstring decodeBytes(const char *bytes, size_t n, String::Type t)
+void decodeBytes(std::wstring &out, const char *bytes, size_t n, String::Type t)
 {
   switch(t) {
   case String::Latin1:
@@ -332,33 +408,36 @@ std::wstring decodeBytes(const char *bytes, size_t n, String::Type t)
       const void *zero = std::memchr(bytes, 0, n);
       if(zero)
         n = static_cast<size_t>(static_cast<const char *>(zero) - bytes);
-      return latin1Units(bytes, n);
+      latin1Units(out, bytes, n);
+      return;
     }
     // Bytes behind a zero are decoded all the same: when they are not valid UTF-8 the
     // result is empty.
-    std::wstring out = decodeUTF8(bytes, n, ascii);
+    decodeUTF8(out, bytes, n, ascii);
     const size_t zero = out.find(L'\0');
     if(zero != std::wstring::npos)
       out.resize(zero);
-    return out;
+    return;
   }
   case String::UTF16: {
     if(n < 2)
-      return std::wstring();
+      return;
     const unsigned char b0 = static_cast<unsigned char>(bytes[0]);
     const unsigned char b1 = static_cast<unsigned char>(bytes[1]);
     if(b0 == 0xFF && b1 == 0xFE)
-      return decodeUTF16(bytes + 2, n - 2, false);
-    if(b0 == 0xFE && b1 == 0xFF)
-      return decodeUTF16(bytes + 2, n - 2, true);
-    return std::wstring();
+      decodeUTF16(out, bytes + 2, n - 2, false);
+    else if(b0 == 0xFE && b1 == 0xFF)
+      decodeUTF16(out, bytes + 2, n - 2, true);
+    return;
   }
   case String::UTF16BE:
-    return decodeUTF16(bytes, n, true);
+    decodeUTF16(out, bytes, n, true);
+    return;
   case String::UTF16LE:
-    return decodeUTF16(bytes, n, false);
+    decodeUTF16(out, bytes, n, false);
+    return;
   default:
-    return std::wstring();
+    return;
   }
 }
 
@@ -389,17 +468,20 @@ String::String(const String &s) :
 }
 
 String::String(const std::string &s, Type t) :
-  d(new StringPrivate(decodeNarrow(s.data(), s.size(), t)))
+  d(StringPrivate::make())
 {
+  decodeNarrow(d->data, s.data(), s.size(), t);
 }
 
 String::String(const char *s, Type t) :
-  d(s ? new StringPrivate(decodeNarrow(s, std::strlen(s), t)) : new StringPrivate())
+  d(StringPrivate::make())
 {
+  if(s)
+    decodeNarrow(d->data, s, std::strlen(s), t);
 }
 
 String::String(char c, Type t) :
-  d(new StringPrivate())
+  d(StringPrivate::make())
 {
   const unsigned char byte = static_cast<unsigned char>(c);
   if(t == Latin1 || (t == UTF8 && byte < 0x80))
@@ -407,20 +489,20 @@ String::String(char c, Type t) :
 }
 
 String::String(const std::wstring &s, Type t) :
-  d(new StringPrivate())
+  d(StringPrivate::make())
 {
   decodeWide(d->data, s.data(), s.size(), t);
 }
 
 String::String(const wchar_t *s, Type t) :
-  d(new StringPrivate())
+  d(StringPrivate::make())
 {
   if(s)
     decodeWide(d->data, s, std::wcslen(s), t);
 }
 
 String::String(wchar_t c, Type t) :
-  d(new StringPrivate())
+  d(StringPrivate::make())
 {
   if(t == UTF16LE)
     d->data.assign(1, static_cast<wchar_t>(unit16(c)));
@@ -437,8 +519,10 @@ String::String(const ByteVector &v, Type t) :
     d = empty.d;
     d->ref();
   }
-  else
-    d = new StringPrivate(decodeBytes(v.data(), v.size(), t));
+  else {
+    d = StringPrivate::make();
+    decodeBytes(d->data, v.data(), v.size(), t);
+  }
 }
 
 String::String(StringPrivate *p) :
@@ -448,16 +532,14 @@ String::String(StringPrivate *p) :
 
 String::~String()
 {
-  if(d->deref())
-    delete d;
+  StringPrivate::release(d);
 }
 
 String &String::operator=(const String &s)
 {
   if(d != s.d) {
     s.d->ref();
-    if(d->deref())
-      delete d;
+    StringPrivate::release(d);
     d = s.d;
   }
   return *this;
@@ -666,7 +748,9 @@ String String::substr(unsigned position, unsigned n) const
     return *this;
   if(position >= length)
     return String();
-  return String(new StringPrivate(d->data.substr(position, n)));
+  StringPrivate *part = StringPrivate::make();
+  part->data.assign(d->data, position, n);
+  return String(part);
 }
 
 String &String::append(const String &s)
@@ -686,12 +770,14 @@ String String::upper() const
   if(i == n)
     return *this;
 
-  std::wstring result(s);
+  StringPrivate *upper = StringPrivate::make();
+  std::wstring &result = upper->data;
+  result.assign(s);
   for(; i < n; ++i) {
     if(result[i] >= L'a' && result[i] <= L'z')
       result[i] = static_cast<wchar_t>(result[i] - (L'a' - L'A'));
   }
-  return String(new StringPrivate(std::move(result)));
+  return String(upper);
 }
 
 unsigned String::size() const
@@ -786,7 +872,9 @@ String String::number(int n)
   } while(magnitude != 0);
   if(n < 0)
     *--p = L'-';
-  return String(new StringPrivate(std::wstring(p, end)));
+  StringPrivate *digits = StringPrivate::make();
+  digits->data.assign(p, end);
+  return String(digits);
 }
 
 wchar_t &String::operator[](int i)
@@ -903,9 +991,9 @@ void String::detach()
   // The copy takes every unit, embedded zeros included, so that a change gives the same
   // text whether or not the characters were shared.
   if(d->count() > 1) {
-    StringPrivate *copy = new StringPrivate(d->data);
-    if(d->deref())
-      delete d;
+    StringPrivate *copy = StringPrivate::make();
+    copy->data.assign(d->data);
+    StringPrivate::release(d);
     d = copy;
   }
   else

@@ -584,3 +584,34 @@ TEST(String, CStringStaysValidUntilTheNextCall)
   *first = L'Z';
   EXPECT_STREQ(own.toCString(), "ZB");
 }
+
+// Strings made on a thread reuse what strings released there left behind: every new one
+// must hold its own text and bytes only, whatever the one before held.
+TEST(String, StringsMadeAfterOthersAreReleasedHoldOnlyTheirOwnText)
+{
+  const ByteVector utf16 = ByteVector("\xFF\xFE" "a\0b\0", 6);
+  for(int round = 0; round < 200; ++round) {
+    {
+      std::vector<String> dropped;
+      for(int i = 0; i < 100; ++i) {
+        dropped.emplace_back(std::string(static_cast<size_t>(i % 70), 'z'), String::UTF8);
+        dropped.back().toCString(true);
+        dropped.back() += "\xC3\xA9";
+      }
+    }
+    const std::pair<String, std::string> made[] = {
+      { String(ByteVector("title"), String::Latin1), "title" },
+      { String(utf16, String::UTF16), "ab" },
+      { String::number(-round), std::to_string(-round) },
+      { String("mixed Case").upper(), "MIXED CASE" },
+      { String("abcdef").substr(2, 3), "cde" },
+      { String(std::string("x"), String::UTF8), "x" },
+      { String(), "" },
+    };
+    for(const auto &m : made) {
+      ASSERT_EQ(m.second, m.first.to8Bit(true)) << round;
+      ASSERT_STREQ(m.second.c_str(), m.first.toCString(true)) << round;
+      ASSERT_EQ(m.second.size(), m.first.size()) << round;
+    }
+  }
+}
