@@ -41,7 +41,11 @@ public:
   }
 
   bool isEmpty() const { return m_text[0] == '\0'; }
-  bool operator==(const char *extension) const { return std::strcmp(m_text, extension) == 0; }
+  // The first letters tell most rows of the table apart without a call.
+  bool operator==(const char *extension) const
+  {
+    return m_text[0] == extension[0] && std::strcmp(m_text, extension) == 0;
+  }
 
 private:
   char m_text[16] = {};
