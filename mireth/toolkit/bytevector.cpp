@@ -1,5 +1,6 @@
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/bytevector_p.h"
+#include "mireth/toolkit/threadcache_p.h"
 
 
 #include <algorithm>
@@ -29,6 +30,11 @@ namespace {
 
 constexpr std::uint64_t maxSize = 0xFFFFFFFFu;
 
+void freeBlock(void *block)
+{
+  std::free(block);
+}
+
 } // namespace
 
 // The bytes shared by a vector and its copies and views, with their use count. The
@@ -42,10 +48,16 @@ public:
   // A storage of `size` bytes, uninitialised.
   static ByteVectorPrivate *make(std::size_t size)
   {
-    void *memory = std::malloc(sizeof(ByteVectorPrivate) + size);
+    // Small storages all have room for smallCapacity bytes, so that one released on
+    // the thread can be taken again for any of them.
+    const bool small = size <= smallCapacity;
+    const std::size_t inlineCapacity = small ? smallCapacity : size;
+    void *memory = small ? SmallBlocks::take() : nullptr;
+    if(!memory)
+      memory = std::malloc(sizeof(ByteVectorPrivate) + inlineCapacity);
     if(!memory)
       outOfMemory();
-    return new (memory) ByteVectorPrivate(size);
+    return new (memory) ByteVectorPrivate(size, inlineCapacity);
   }
 
   static ByteVectorPrivate *make(const char *data, std::size_t size)
@@ -66,14 +78,17 @@ public:
 
   void ref() { m_uses.fetch_add(1, std::memory_order_relaxed); }
 
-  // Drops one use and frees the storage with the last one.
+  // Drops one use and frees the storage with the last one (or keeps a small one for
+  // the next storage made on the thread).
   void deref()
   {
     if(m_uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       if(m_data != inlineBytes())
         std::free(m_data);
+      const bool small = m_inlineCapacity == smallCapacity;
       this->~ByteVectorPrivate();
-      std::free(this);
+      if(!small || !SmallBlocks::keep(this))
+        std::free(this);
     }
   }
 
@@ -123,13 +138,21 @@ public:
   }
 
 private:
-  explicit ByteVectorPrivate(std::size_t size) :
-    m_data(inlineBytes()), m_size(size), m_capacity(size) {}
+  // Storages of a few bytes (names, identifiers, numbers, short fields) are the most
+  // common by far; a thread keeps a few of their blocks for the next ones.
+  static constexpr std::size_t smallCapacity = 48;
+  using SmallBlocks = ThreadCache<void, 64, &freeBlock>;
+
+  ByteVectorPrivate(std::size_t size, std::size_t inlineCapacity) :
+    m_inlineCapacity(static_cast<std::uint32_t>(std::min<std::size_t>(inlineCapacity, UINT32_MAX))),
+    m_data(inlineBytes()), m_size(size), m_capacity(inlineCapacity) {}
   ~ByteVectorPrivate() = default;
 
   char *inlineBytes() { return reinterpret_cast<char *>(this + 1); }
 
   std::atomic<int> m_uses { 1 };
+  // The room for bytes that the allocation itself has behind the record.
+  std::uint32_t m_inlineCapacity;
   char *m_data;
   std::size_t m_size;
   std::size_t m_capacity;

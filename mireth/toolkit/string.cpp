@@ -1,4 +1,5 @@
 #include "mireth/toolkit/string.h"
+#include "mireth/toolkit/threadcache_p.h"
 
 #include <atomic>
 #include <cerrno>
@@ -90,87 +91,35 @@ public:
   }
 
 private:
-  class Cache;
   static void recycle(StringPrivate *p);
+  static void destroy(StringPrivate *p) { delete p; }
+
+  // Records released on a thread are kept, with the storage of their characters, for
+  // the next strings made there: a scan makes and drops a few hundred strings per file,
+  // nearly all of them short, and each would otherwise cost two allocations (the
+  // record and its characters) and two frees. Only records with room for a short text
+  // are kept, and only a few of them, so that a thread keeps a few kilobytes at most.
+  static constexpr size_t maxCachedUnits = 63;
+  using Cache = ThreadCache<StringPrivate, 64, &StringPrivate::destroy>;
 };
-
-// Records of strings released on a thread, kept with the storage of their characters
-// for the next strings made there: a scan makes and drops a few hundred strings per
-// file, nearly all of them short, and each would otherwise cost two allocations (the
-// record and its characters) and two frees. Only records with room for a short text
-// are kept, and only a few of them, so that the cache holds a few kilobytes at most.
-// Under AddressSanitizer every record is freed, so that a use after the last release
-// is still reported.
-class String::StringPrivate::Cache
-{
-public:
-  static constexpr unsigned capacity = 64;
-  static constexpr size_t maxUnits = 63;
-
-  ~Cache()
-  {
-    gone = true;
-    while(count > 0)
-      delete records[--count];
-  }
-
-  static Cache *get() { return gone ? nullptr : &cache; }
-
-  StringPrivate *take() { return count > 0 ? records[--count] : nullptr; }
-  bool keep(StringPrivate *p)
-  {
-    if(count == capacity)
-      return false;
-    records[count++] = p;
-    return true;
-  }
-
-private:
-  StringPrivate *records[capacity];
-  unsigned count = 0;
-  static thread_local Cache cache;
-  static thread_local bool gone;
-};
-
-thread_local String::StringPrivate::Cache String::StringPrivate::Cache::cache;
-thread_local bool String::StringPrivate::Cache::gone = false;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MIRETH_STRING_RECORD_CACHE 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MIRETH_STRING_RECORD_CACHE 0
-#endif
-#endif
-#ifndef MIRETH_STRING_RECORD_CACHE
-#define MIRETH_STRING_RECORD_CACHE 1
-#endif
 
 String::StringPrivate *String::StringPrivate::make()
 {
-#if MIRETH_STRING_RECORD_CACHE
-  if(Cache *cache = Cache::get()) {
-    if(StringPrivate *p = cache->take()) {
-      p->uses.store(1, std::memory_order_relaxed);
-      return p;
-    }
+  if(StringPrivate *p = Cache::take()) {
+    p->uses.store(1, std::memory_order_relaxed);
+    return p;
   }
-#endif
   return new StringPrivate();
 }
 
 void String::StringPrivate::recycle(StringPrivate *p)
 {
-#if MIRETH_STRING_RECORD_CACHE
-  if(p->data.capacity() <= Cache::maxUnits) {
-    if(Cache *cache = Cache::get()) {
-      p->forgetBytes();
-      p->data.clear();
-      if(cache->keep(p))
-        return;
-    }
+  if(p->data.capacity() <= maxCachedUnits) {
+    p->forgetBytes();
+    p->data.clear();
+    if(Cache::keep(p))
+      return;
   }
-#endif
   delete p;
 }
 

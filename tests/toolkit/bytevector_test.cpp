@@ -186,17 +186,43 @@ TEST(ByteVector, ReuseKeepsOnlyAnUnsharedStorage)
   EXPECT_EQ(storage, static_cast<const ByteVector &>(block).data());
 
   // A storage that another vector shares is left to it (the new bytes are not its
-  // bytes copied by a detach), and one too small is left.
+  // bytes copied by a detach), and one too small is left (small storages have some
+  // room to spare, a few hundred bytes are more than any has).
   const ByteVector shared = block.mid(0, 4);
   ByteVectorAccess::reuse(block, 6);
   EXPECT_EQ(6U, block.size());
   EXPECT_NE(storage, static_cast<const ByteVector &>(block).data());
   const char *own = static_cast<const ByteVector &>(block).data();
-  ByteVectorAccess::reuse(block, 9);
-  EXPECT_EQ(9U, block.size());
+  ByteVectorAccess::reuse(block, 300);
+  EXPECT_EQ(300U, block.size());
   EXPECT_NE(own, static_cast<const ByteVector &>(block).data());
   ByteVectorAccess::reuse(block, 0);
   EXPECT_TRUE(block.isEmpty());
+}
+
+// Small storages released on a thread are taken again by the next vectors made there:
+// each must hold only its own bytes, whatever the one before held or grew to.
+TEST(ByteVector, VectorsMadeAfterOthersAreReleasedHoldOnlyTheirOwnBytes)
+{
+  for(int round = 0; round < 100; ++round) {
+    {
+      std::vector<ByteVector> dropped;
+      for(int i = 0; i < 100; ++i) {
+        dropped.emplace_back(static_cast<unsigned>(i % 60), 'x');
+        if(i % 3 == 0)
+          dropped.back().append(ByteVector(static_cast<unsigned>(i), 'y'));
+      }
+    }
+    const ByteVector filled(5, 'a');
+    ByteVector appended("abc");
+    appended.append("defghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const ByteVector number = ByteVector::fromUInt(static_cast<unsigned>(round));
+    ASSERT_EQ(ByteVector("aaaaa"), filled) << round;
+    ASSERT_EQ(62U, appended.size()) << round;
+    ASSERT_EQ(ByteVector("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"), appended);
+    ASSERT_EQ(static_cast<unsigned>(round), number.toUInt()) << round;
+    ASSERT_EQ(4U, number.size());
+  }
 }
 
 TEST(ByteVector, Comparison)
