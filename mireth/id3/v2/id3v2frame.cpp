@@ -511,23 +511,36 @@ bool addClassProperties(const Frame &frame, bool exact, PropertyMap &target)
   else if(const auto *f = frameAs<TextIdentificationFrame>(frame, exact))
     TextFrameProperties::add(f->frameID(), f->fieldList(), target);
   else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, exact))
-    target.merge(f->asProperties());
+    FrameText::addDescribedProperty(FrameText::urlKey(), Frame::urlPrefix, f->description(),
+                                    f->url(), target);
   else if(const auto *f = frameAs<UrlLinkFrame>(frame, exact))
-    target.merge(f->asProperties());
+    addUrlProperty(f->frameID(), f->url(), target);
   else if(const auto *f = frameAs<CommentsFrame>(frame, exact))
-    target.merge(f->asProperties());
+    FrameText::addDescribedProperty(FrameText::commentKey(), Frame::commentPrefix,
+                                    f->description(), f->text(), target);
   else if(const auto *f = frameAs<UnsynchronizedLyricsFrame>(frame, exact))
-    target.merge(f->asProperties());
+    FrameText::addDescribedProperty(FrameText::lyricsKey(), Frame::lyricsPrefix,
+                                    f->description(), f->text(), target);
   else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<PodcastFrame>(frame, exact))
-    target.merge(f->asProperties());
+    addIdentifierProperty(f->frameID(), f->owner(), f->identifier(), target);
+  else if(frameAs<PodcastFrame>(frame, exact))
+    addPodcastProperty(target);
   else
     return false;
   return true;
 }
 
 } // namespace
+
+void insertProperty(PropertyMap &target, const String &key, const StringList &values)
+{
+  // As PropertyMap::insert(): one look-up, and a new key shares the values.
+  StringList &mine = static_cast<Map<String, StringList> &>(target)[key];
+  if(mine.isEmpty())
+    mine = values;
+  else
+    mine.append(values);
+}
 
 void addProperties(const Frame &frame, PropertyMap &target)
 {

@@ -5,12 +5,14 @@
 // the frame classes share.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/string.h"
 
 #include <cstddef>
 
 namespace Mireth {
 
 class PropertyMap;
+class StringList;
 
 namespace ID3v2 {
 
@@ -60,6 +62,18 @@ bool isTextFrameID(const ByteVector &id);
 // Adds what frame.asProperties() gives to target, as PropertyMap::merge() would, but
 // without a map of its own for the common frames.
 void addProperties(const Frame &frame, PropertyMap &target);
+
+// PropertyMap::insert() for a key that is upper-case already (a key of the tables
+// here, or one made upper-case on the way): the key is not upper-cased again.
+void insertProperty(PropertyMap &target, const String &key, const StringList &values);
+
+// The property forms of the URL (W...), unique file identifier (UFID) and podcast
+// (PCST) frames, added to target as PropertyMap::merge() would add the frames'
+// asProperties().
+void addUrlProperty(const ByteVector &frameID, const String &url, PropertyMap &target);
+void addIdentifierProperty(const ByteVector &frameID, const String &owner,
+                           const ByteVector &identifier, PropertyMap &target);
+void addPodcastProperty(PropertyMap &target);
 
 // The owner that MusicBrainz tools write into the UFID frame that carries the
 // MusicBrainz track id.

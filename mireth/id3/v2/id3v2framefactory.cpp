@@ -147,6 +147,14 @@ StringList normalisedGenres(const StringList &fields)
   return genres;
 }
 
+// Whether normalisedGenres() changes the values: only a reference in parentheses or an
+// empty value (which it drops) does. Most genres are plain names, kept as read.
+bool needsGenreNormalisation(const StringList &fields)
+{
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const String &s) { return s.isEmpty() || s[0] == L'('; });
+}
+
 // The text of a frame kept as an UnknownFrame (TDAT, TIME): its encoding byte, then the
 // text, without the zero bytes some writers end it with.
 String unknownFrameText(const Frame *frame)
@@ -335,7 +343,7 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
   // are taken before them).
   if(FrameRules::isTextFrameID(frameID)) {
     auto *frame = new TextIdentificationFrame(frameData, header.release());
-    if(id == idCode("TCON"))
+    if(id == idCode("TCON") && needsGenreNormalisation(frame->fieldList()))
       frame->setText(normalisedGenres(frame->fieldList()));
     return encoded(frame);
   }

@@ -70,10 +70,11 @@ unsigned FrameStore::count(const ByteVector &id, Frame **only) const
     if(count == 1)
       found = group->second.front();
   }
+  else if(lookedUpCount < lookedUpInPlace) {
+    lookedUpFirst[lookedUpCount++] = id;
+  }
   else {
-    if(lookedUp.capacity() == 0)
-      lookedUp.reserve(8);
-    lookedUp.push_back(id);
+    lookedUpMore.push_back(id);
   }
   for(const auto &entry : ungrouped) {
     if(entry.second == id) {
@@ -91,9 +92,14 @@ void FrameStore::groupByID() const
   for(auto &entry : ungrouped)
     byID[entry.second].append(entry.first);
   ungrouped.clear();
-  for(const ByteVector &id : lookedUp)
+  for(unsigned i = 0; i < lookedUpCount; ++i) {
+    byID[lookedUpFirst[i]];
+    lookedUpFirst[i] = ByteVector();
+  }
+  lookedUpCount = 0;
+  for(const ByteVector &id : lookedUpMore)
     byID[id];
-  lookedUp.clear();
+  lookedUpMore.clear();
 }
 
 void FrameStore::remove(Frame *frame, bool del)

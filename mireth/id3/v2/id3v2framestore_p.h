@@ -71,13 +71,18 @@ private:
   // grouped only when a group is asked for. byID holds, at any time, every frame of
   // each ID it has an entry for (an entry, once handed out, stays up to date); the
   // frames of other IDs wait in ungrouped with the IDs they had when they were added,
-  // and lookedUp names IDs whose (empty) entries map() must show.
+  // and the IDs looked up name (empty) entries that map() must show.
   void groupByID() const;
 
   FrameList frames;
   mutable FrameListMap byID;
   mutable std::vector<std::pair<Frame *, ByteVector>> ungrouped;
-  mutable std::vector<ByteVector> lookedUp;
+  // The IDs that count() looked up: the first few in place (the frame factory looks up
+  // five at most in a tag it has read), the others after them.
+  static constexpr unsigned lookedUpInPlace = 6;
+  mutable ByteVector lookedUpFirst[lookedUpInPlace];
+  mutable unsigned lookedUpCount = 0;
+  mutable std::vector<ByteVector> lookedUpMore;
   // Set once map() has handed out the whole map: every frame is then grouped at once.
   mutable bool mapHandedOut = false;
 };
