@@ -65,6 +65,15 @@ bool isValidFrameID(const ByteVector &id)
   return std::all_of(id.begin(), id.end(), isFrameIDCharacter);
 }
 
+ByteVector idFromCode(unsigned long long code)
+{
+  const unsigned length = static_cast<unsigned>(code >> 32);
+  char id[4] = { 0, 0, 0, 0 };
+  for(unsigned i = 0; i < length && i < 4; ++i)
+    id[i] = static_cast<char>((code >> (8 * (length - 1 - i))) & 0xFF);
+  return ByteVector(id, std::min(length, 4u));
+}
+
 bool isTextFrameID(const ByteVector &id)
 {
   if(!id.isEmpty() && id[0] == 'T')
