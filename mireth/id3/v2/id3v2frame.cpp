@@ -205,6 +205,10 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
   if(header.groupingIdentity() && version == 3)
     offset += 1;
 
+  // Most frames announce nothing: their data is the frame's bytes.
+  if(offset == 0 && !header.compression())
+    return frame;
+
   const ByteVector data = frame.mid(offset);
 
   if(header.compression() && zlib::isAvailable()) {

@@ -267,13 +267,15 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
 
   // In 2.4 unsynchronisation is a property of each frame (the tag's flag says that all
   // frames have it); this frame's data is decoded, the frames after it are not needed.
-  ByteVector frameData = data;
+  // Other frames are read from data as it is.
+  ByteVector decoded;
   if(version >= 4 && (header->unsynchronisation() ||
                       (tagHeader && tagHeader->unsynchronisation()))) {
     const unsigned headerSize = Frame::Header::size(version);
-    frameData = data.mid(0, headerSize) +
-                SynchData::decode(data.mid(headerSize, header->frameSize()));
+    decoded = data.mid(0, headerSize) +
+              SynchData::decode(data.mid(headerSize, header->frameSize()));
   }
+  const ByteVector &frameData = decoded.isEmpty() ? data : decoded;
 
   // Frames that cannot be read are kept as they are.
   if(header->encryption() || (header->compression() && !zlib::isAvailable()))
