@@ -50,12 +50,22 @@ bool isFrameAt(Mireth::File *file, const ByteVector &block, long index, long off
       return true;
     }
   }
-  const Header header(file, offset, true);
-  if(!header.isValid())
-    return false;
-  if(length)
-    *length = header.frameLength();
-  return true;
+  return FrameHeader::isValidAt(file, offset, length);
+}
+
+// The index of the last 0xFF among the first end bytes, or -1.
+long lastSyncByte(const char *bytes, long end)
+{
+#if defined(__GLIBC__)
+  const void *found = memrchr(bytes, 0xFF, static_cast<size_t>(end));
+  return found ? static_cast<const char *>(found) - bytes : -1;
+#else
+  while(end > 0) {
+    if(static_cast<unsigned char>(bytes[--end]) == 0xFF)
+      return end;
+  }
+  return -1;
+#endif
 }
 
 // The least that a File subclass needs, so that a header can be read from a bare
@@ -361,13 +371,20 @@ long File::previousFrameOffset(long position)
     seek(position);
     const ByteVector block = readBlock(static_cast<unsigned long>(size));
     const char *bytes = block.data();
-    for(long i = static_cast<long>(block.size()) - 1; i >= 0; --i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const long blockSize = static_cast<long>(block.size());
+    // Every sync begins with 0xFF: the bytes before the last one are looked at next.
+    for(long end = blockSize; end > 0;) {
+      const long i = lastSyncByte(bytes, end);
+      if(i < 0)
+        break;
+      const unsigned char following = i + 1 < blockSize ? static_cast<unsigned char>(bytes[i + 1]) : next;
       int frameLength = 0;
-      if(isFrameSync(c, next) && isFrameAt(this, block, i, position + i, &frameLength))
+      if(isFrameSync(0xFF, following) && isFrameAt(this, block, i, position + i, &frameLength))
         return position + i + frameLength;
-      next = c;
+      end = i;
     }
+    if(blockSize > 0)
+      next = static_cast<unsigned char>(bytes[0]);
   }
   return -1;
 }
@@ -399,7 +416,7 @@ bool File::isSupported(IOStream *stream)
   bool found = false;
   for(unsigned i = 0; i + 1 < data.size() && !found; ++i) {
     if(isFrameSync(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(data[i + 1])))
-      found = Header(&file, headerOffset + static_cast<long>(i), true).isValid();
+      found = FrameHeader::isValidAt(&file, headerOffset + static_cast<long>(i));
   }
   stream->seek(position);
   return found;
@@ -445,7 +462,7 @@ long File::findID3v2()
   // Without audio at the start an ID3v2 tag may follow some junk; audio that begins
   // before any "ID3" means there is no tag. The first frame is then known as well.
   d->firstFrameSearchStart = 0;
-  if(Header(this, 0, true).isValid()) {
+  if(FrameHeader::isValidAt(this, 0)) {
     d->firstFrame = 0;
     return -1;
   }
@@ -463,7 +480,7 @@ long File::findID3v2()
     for(unsigned i = 0; i < block.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(block[i]);
       const long offset = blockStart + static_cast<long>(i);
-      if(isFrameSync(syncWindow, c) && Header(this, offset - 1, true).isValid()) {
+      if(isFrameSync(syncWindow, c) && FrameHeader::isValidAt(this, offset - 1)) {
         d->firstFrame = offset - 1;
         return -1;
       }

@@ -43,23 +43,6 @@ constexpr unsigned consistentBits = 0xFFFE0C00;
 
 } // namespace
 
-// The fields of a header, parsed from its four bytes.
-struct HeaderFields
-{
-  bool isValid = false;
-  Header::Version version = Header::Version1;
-  int layer = 0;
-  bool protectionEnabled = false;
-  int bitrate = 0;
-  int sampleRate = 0;
-  bool isPadded = false;
-  Header::ChannelMode channelMode = Header::Stereo;
-  bool isCopyrighted = false;
-  bool isOriginal = false;
-  int frameLength = 0;
-  int samplesPerFrame = 0;
-};
-
 namespace {
 
 unsigned bigEndian(const unsigned char *bytes)
@@ -138,6 +121,41 @@ int frameLength(const unsigned char *header)
 bool isContinuedBy(const unsigned char *header, const unsigned char *next)
 {
   return (bigEndian(header) & consistentBits) == (bigEndian(next) & consistentBits);
+}
+
+void read(Mireth::File *file, long offset, bool checkLength, HeaderFields &fields)
+{
+  if(!file || offset < 0)
+    return;
+
+  file->seek(offset);
+  const ByteVector data = file->readBlock(4);
+  if(data.size() < 4)
+    return;
+
+  const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
+  if(!parseFields(bytes, fields))
+    return;
+
+  if(checkLength) {
+    file->seek(offset + fields.frameLength);
+    const ByteVector next = file->readBlock(4);
+    if(next.size() < 4)
+      return;
+    if(!isContinuedBy(bytes, reinterpret_cast<const unsigned char *>(next.data())))
+      return;
+  }
+
+  fields.isValid = true;
+}
+
+bool isValidAt(Mireth::File *file, long offset, int *length)
+{
+  HeaderFields fields;
+  read(file, offset, true, fields);
+  if(fields.isValid && length)
+    *length = fields.frameLength;
+  return fields.isValid;
 }
 
 } // namespace FrameHeader
@@ -242,28 +260,7 @@ int Header::samplesPerFrame() const
 
 void Header::parse(File *file, long offset, bool checkLength)
 {
-  if(!file || offset < 0)
-    return;
-
-  file->seek(offset);
-  const ByteVector data = file->readBlock(4);
-  if(data.size() < 4)
-    return;
-
-  const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
-  if(!parseFields(bytes, *d))
-    return;
-
-  if(checkLength) {
-    file->seek(offset + d->frameLength);
-    const ByteVector next = file->readBlock(4);
-    if(next.size() < 4)
-      return;
-    if(!FrameHeader::isContinuedBy(bytes, reinterpret_cast<const unsigned char *>(next.data())))
-      return;
-  }
-
-  d->isValid = true;
+  FrameHeader::read(file, offset, checkLength, *d);
 }
 
 } // namespace MPEG

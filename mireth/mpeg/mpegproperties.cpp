@@ -1,7 +1,9 @@
 #include "mireth/mpeg/mpegproperties.h"
 
 #include "mireth/mpeg/mpegfile.h"
+#include "mireth/mpeg/mpegheader_p.h"
 #include "mireth/mpeg/xingheader.h"
+#include "mireth/mpeg/xingheader_p.h"
 #include "mireth/toolkit/numericutils_p.h"
 
 namespace Mireth {
@@ -106,41 +108,44 @@ void Properties::read(File *file)
   if(first < 0)
     return;
 
-  const Header firstHeader(file, first, false);
+  HeaderFields firstHeader;
+  FrameHeader::read(file, first, false, firstHeader);
 
-  // The summary block lies inside the first frame.
+  // The summary block lies inside the first frame; a XingHeader is kept only when the
+  // frame has a valid one.
   file->seek(first);
-  d->xingHeader = std::make_unique<XingHeader>(
-    file->readBlock(static_cast<unsigned long>(firstHeader.frameLength())));
-  if(!d->xingHeader->isValid())
-    d->xingHeader.reset();
+  const ByteVector firstFrame = file->readBlock(static_cast<unsigned long>(firstHeader.frameLength));
+  const XingBlock::Fields xing = XingBlock::read(firstFrame);
+  if(xing.isValid())
+    d->xingHeader = std::make_unique<XingHeader>(firstFrame);
 
-  if(d->xingHeader && firstHeader.samplesPerFrame() > 0 && firstHeader.sampleRate() > 0) {
+  if(xing.isValid() && firstHeader.samplesPerFrame > 0 && firstHeader.sampleRate > 0) {
     // The counts can be anything up to 2^32 - 1; the results are clamped to int.
-    const double timePerFrame = firstHeader.samplesPerFrame() * 1000.0 / firstHeader.sampleRate();
-    const double length = timePerFrame * d->xingHeader->totalFrames();
+    const double timePerFrame = firstHeader.samplesPerFrame * 1000.0 / firstHeader.sampleRate;
+    const double length = timePerFrame * xing.totalFrames;
     d->length = Numeric::roundToInt(length);
-    d->bitrate = Numeric::roundToInt(d->xingHeader->totalSize() * 8.0 / length);
+    d->bitrate = Numeric::roundToInt(xing.totalSize * 8.0 / length);
   }
-  else if(firstHeader.bitrate() > 0) {
-    d->bitrate = firstHeader.bitrate();
+  else if(firstHeader.bitrate > 0) {
+    d->bitrate = firstHeader.bitrate;
     const long last = file->lastFrameOffset();
     if(last >= 0) {
-      const Header lastHeader(file, last, false);
-      const long streamLength = last + lastHeader.frameLength() - first;
+      HeaderFields lastHeader;
+      FrameHeader::read(file, last, false, lastHeader);
+      const long streamLength = last + lastHeader.frameLength - first;
       if(streamLength > 0)
         d->length = Numeric::roundToInt(streamLength * 8.0 / d->bitrate);
     }
   }
 
-  d->sampleRate = firstHeader.sampleRate();
-  d->channels = firstHeader.channelMode() == Header::SingleChannel ? 1 : 2;
-  d->version = firstHeader.version();
-  d->layer = firstHeader.layer();
-  d->protectionEnabled = firstHeader.protectionEnabled();
-  d->channelMode = firstHeader.channelMode();
-  d->isCopyrighted = firstHeader.isCopyrighted();
-  d->isOriginal = firstHeader.isOriginal();
+  d->sampleRate = firstHeader.sampleRate;
+  d->channels = firstHeader.channelMode == Header::SingleChannel ? 1 : 2;
+  d->version = firstHeader.version;
+  d->layer = firstHeader.layer;
+  d->protectionEnabled = firstHeader.protectionEnabled;
+  d->channelMode = firstHeader.channelMode;
+  d->isCopyrighted = firstHeader.isCopyrighted;
+  d->isOriginal = firstHeader.isOriginal;
 }
 
 } // namespace MPEG

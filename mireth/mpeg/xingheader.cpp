@@ -1,5 +1,7 @@
 #include "mireth/mpeg/xingheader.h"
 
+#include "mireth/mpeg/xingheader_p.h"
+
 namespace Mireth {
 namespace MPEG {
 
@@ -10,56 +12,59 @@ constexpr unsigned vbriBlockSize = 32;
 // Flags of a Xing block: the frame count and the byte count are present.
 constexpr unsigned char xingCountFlags = 0x03;
 
+// A Xing or Info block at position p.
+void readXing(const ByteVector &data, unsigned p, XingBlock::Fields &fields)
+{
+  if(data.size() - p < xingBlockSize ||
+     (static_cast<unsigned char>(data[p + 7]) & xingCountFlags) != xingCountFlags)
+    return;
+  fields.totalFrames = data.toUInt(p + 8, true);
+  fields.totalSize = data.toUInt(p + 12, true);
+  fields.type = XingHeader::Xing;
+}
+
 } // namespace
 
-class XingHeader::XingHeaderPrivate
-{
-public:
-  unsigned totalFrames = 0;
-  unsigned totalSize = 0;
-  HeaderType type = Invalid;
-
-  // A Xing or Info block at position p.
-  void readXing(const ByteVector &data, unsigned p)
-  {
-    if(data.size() - p < xingBlockSize ||
-       (static_cast<unsigned char>(data[p + 7]) & xingCountFlags) != xingCountFlags)
-      return;
-    totalFrames = data.toUInt(p + 8, true);
-    totalSize = data.toUInt(p + 12, true);
-    type = Xing;
-  }
-};
-
-XingHeader::XingHeader(const ByteVector &data) :
-  d(std::make_unique<XingHeaderPrivate>())
+XingBlock::Fields XingBlock::read(const ByteVector &data)
 {
   // The magics are made once; every file's first frame is searched for them.
   static const ByteVector xingMagic("Xing");
   static const ByteVector infoMagic("Info");
   static const ByteVector vbriMagic("VBRI");
 
+  Fields fields;
   int p = data.find(xingMagic);
   if(p < 0)
     p = data.find(infoMagic);
   if(p >= 0) {
-    d->readXing(data, static_cast<unsigned>(p));
-    return;
+    readXing(data, static_cast<unsigned>(p), fields);
+    return fields;
   }
 
   p = data.find(vbriMagic);
   if(p >= 0 && data.size() - static_cast<unsigned>(p) >= vbriBlockSize) {
-    d->totalSize = data.toUInt(static_cast<unsigned>(p) + 10, true);
-    d->totalFrames = data.toUInt(static_cast<unsigned>(p) + 14, true);
-    d->type = VBRI;
+    fields.totalSize = data.toUInt(static_cast<unsigned>(p) + 10, true);
+    fields.totalFrames = data.toUInt(static_cast<unsigned>(p) + 14, true);
+    fields.type = XingHeader::VBRI;
   }
+  return fields;
+}
+
+class XingHeader::XingHeaderPrivate : public XingBlock::Fields
+{
+};
+
+XingHeader::XingHeader(const ByteVector &data) :
+  d(std::make_unique<XingHeaderPrivate>())
+{
+  static_cast<XingBlock::Fields &>(*d) = XingBlock::read(data);
 }
 
 XingHeader::~XingHeader() = default;
 
 bool XingHeader::isValid() const
 {
-  return d->type != Invalid && d->totalFrames > 0 && d->totalSize > 0;
+  return d->isValid();
 }
 
 unsigned XingHeader::totalFrames() const

@@ -504,6 +504,53 @@ TEST(MpegFile, FrameSearchesAcrossBlockBoundaries)
   }
 }
 
+// The search for the last frame steps from one 0xFF byte to the one before it: bytes
+// of 0xFF behind the audio that begin no confirmed frame, on either side of a block
+// boundary, are passed over. A header that follows the audio confirms the last frame
+// (its own successor is junk, so the search ends there).
+TEST(MpegFile, LastFrameBehindStraySyncBytes)
+{
+  const long block = static_cast<long>(File::bufferSize());
+  const long frameLength = mpeg1Layer3Length;
+  const std::string audio = frames(3);
+  const std::string decoy = mpeg1Layer3 + std::string(static_cast<size_t>(frameLength), 'j');
+  std::string alternating;
+  for(long i = 0; i < block + 7; ++i)
+    alternating += i % 2 ? '\0' : '\xFF';
+  const struct {
+    const char *name;
+    std::string tail;
+    long lastFrame;
+  } cases[] = {
+    { "nothing", "", 2 * frameLength },
+    { "one 0xFF", "\xFF", 2 * frameLength },
+    { "0xFF, then a sync byte", "\xFF\xFB", 2 * frameLength },
+    { "0xFF for a block", std::string(static_cast<size_t>(block), '\xFF'), 2 * frameLength },
+    { "0xFF over two blocks", std::string(static_cast<size_t>(2 * block + 3), '\xFF'), 2 * frameLength },
+    { "0xFF and zeros in turn", alternating, 2 * frameLength },
+    { "a header with junk behind it", decoy, 3 * frameLength },
+    { "a header with junk and 0xFF behind it", decoy + std::string(5, '\xFF'), 3 * frameLength },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = audio + c.tail;
+    ByteVectorStream stream(toBytes(data));
+    MPEG::File f(&stream, nullptr, false);
+    EXPECT_EQ(f.lastFrameOffset(), c.lastFrame);
+    EXPECT_EQ(f.previousFrameOffset(static_cast<long>(data.size())), c.lastFrame);
+  }
+
+  // A sync whose 0xFF ends one block and whose second byte begins the block read before
+  // it: from block + 1 on, the search reads [1, block + 1), then [0, 1). The second
+  // frame is followed by junk, so the first is the one found.
+  const std::string twoFrames = frames(2) + std::string(static_cast<size_t>(block), 'j');
+  ByteVectorStream stream(toBytes(twoFrames));
+  MPEG::File f(&stream, nullptr, false);
+  EXPECT_EQ(f.previousFrameOffset(block + 1), frameLength);
+  EXPECT_EQ(f.previousFrameOffset(block + 2), frameLength);
+  EXPECT_EQ(f.previousFrameOffset(1), -1);
+}
+
 TEST(MpegFile, IsSupported)
 {
   const struct {

@@ -65,6 +65,15 @@ bool isValidFrameID(const ByteVector &id)
   return std::all_of(id.begin(), id.end(), isFrameIDCharacter);
 }
 
+ByteVector idFromCode(unsigned long long code)
+{
+  const unsigned length = static_cast<unsigned>(code >> 32);
+  char id[4] = { 0, 0, 0, 0 };
+  for(unsigned i = 0; i < length && i < 4; ++i)
+    id[i] = static_cast<char>((code >> (8 * (length - 1 - i))) & 0xFF);
+  return ByteVector(id, std::min(length, 4u));
+}
+
 bool isTextFrameID(const ByteVector &id)
 {
   if(!id.isEmpty() && id[0] == 'T')
@@ -195,6 +204,10 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
 
   if(header.groupingIdentity() && version == 3)
     offset += 1;
+
+  // Most frames announce nothing: their data is the frame's bytes.
+  if(offset == 0 && !header.compression())
+    return frame;
 
   const ByteVector data = frame.mid(offset);
 
@@ -489,39 +502,61 @@ namespace FrameRules {
 
 namespace {
 
-// The frame as a T: when exact, only if T is its class; otherwise as a cast finds it.
+// How a frame's class is matched with a class of the library: by the address of the
+// class's type_info (one comparison of pointers: the classes the factory makes have
+// theirs in this library), by the type_info itself (which compares the class names when
+// the addresses differ), or by a cast (which also finds classes derived from it).
+enum class Match { typeInfoAddress, exactClass, cast };
+
+// The frame as a T, if it is one as match decides.
 template <class T>
-const T *frameAs(const Frame &frame, bool exact)
+const T *frameAs(const Frame &frame, Match match)
 {
-  if(exact)
+  switch(match) {
+  case Match::typeInfoAddress:
+    return &typeid(frame) == &typeid(T) ? static_cast<const T *>(&frame) : nullptr;
+  case Match::exactClass:
     return typeid(frame) == typeid(T) ? static_cast<const T *>(&frame) : nullptr;
-  return dynamic_cast<const T *>(&frame);
+  default:
+    return dynamic_cast<const T *>(&frame);
+  }
+}
+
+// Whether the frame is of a class the factory makes that has no property form.
+bool hasNoPropertyForm(const Frame &frame, Match match)
+{
+  return frameAs<ChapterFrame>(frame, match) || frameAs<TableOfContentsFrame>(frame, match) ||
+         frameAs<AttachedPictureFrame>(frame, match) || frameAs<PrivateFrame>(frame, match) ||
+         frameAs<PopularimeterFrame>(frame, match);
 }
 
 // Adds the properties of a frame of one of the classes that have a property form;
 // false for a frame of none of them. The frame's class decides, never its ID alone: a
 // caller can build a text frame with the ID of a URL frame. Subclasses come before
 // their bases.
-bool addClassProperties(const Frame &frame, bool exact, PropertyMap &target)
+bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
 {
-  if(frameAs<UnknownFrame>(frame, exact))
+  if(frameAs<UnknownFrame>(frame, match))
     target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
-  else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, exact))
+  else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, match))
     TextFrameProperties::addUserText(f->fieldList(), target);
-  else if(const auto *f = frameAs<TextIdentificationFrame>(frame, exact))
+  else if(const auto *f = frameAs<TextIdentificationFrame>(frame, match))
     TextFrameProperties::add(f->frameID(), f->fieldList(), target);
-  else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<UrlLinkFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<CommentsFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<UnsynchronizedLyricsFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, exact))
-    target.merge(f->asProperties());
-  else if(const auto *f = frameAs<PodcastFrame>(frame, exact))
-    target.merge(f->asProperties());
+  else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, match))
+    FrameText::addDescribedProperty(FrameText::urlKey(), Frame::urlPrefix, f->description(),
+                                    f->url(), target);
+  else if(const auto *f = frameAs<UrlLinkFrame>(frame, match))
+    addUrlProperty(f->frameID(), f->url(), target);
+  else if(const auto *f = frameAs<CommentsFrame>(frame, match))
+    FrameText::addDescribedProperty(FrameText::commentKey(), Frame::commentPrefix,
+                                    f->description(), f->text(), target);
+  else if(const auto *f = frameAs<UnsynchronizedLyricsFrame>(frame, match))
+    FrameText::addDescribedProperty(FrameText::lyricsKey(), Frame::lyricsPrefix,
+                                    f->description(), f->text(), target);
+  else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, match))
+    addIdentifierProperty(f->frameID(), f->owner(), f->identifier(), target);
+  else if(frameAs<PodcastFrame>(frame, match))
+    addPodcastProperty(target);
   else
     return false;
   return true;
@@ -529,24 +564,30 @@ bool addClassProperties(const Frame &frame, bool exact, PropertyMap &target)
 
 } // namespace
 
+void insertProperty(PropertyMap &target, const String &key, const StringList &values)
+{
+  // As PropertyMap::insert(): one look-up, and a new key shares the values.
+  StringList &mine = static_cast<Map<String, StringList> &>(target)[key];
+  if(mine.isEmpty())
+    mine = values;
+  else
+    mine.append(values);
+}
+
 void addProperties(const Frame &frame, PropertyMap &target)
 {
-  // The classes the factory makes are looked for by the frame's exact class first, a
-  // comparison each where a cast walks the class hierarchy; plain text frames, most of
-  // a tag, are the first. Frames of classes derived from them are found by casts.
-  const std::type_info &type = typeid(frame);
-  if(type == typeid(TextIdentificationFrame)) {
-    const auto &f = static_cast<const TextIdentificationFrame &>(frame);
-    TextFrameProperties::add(f.frameID(), f.fieldList(), target);
-    return;
+  // The classes the factory makes are looked for by their exact class first, a
+  // comparison each where a cast walks the class hierarchy. Frames of classes derived
+  // from them are found by casts. (A class without a property form is never cast.)
+  for(const Match match : { Match::typeInfoAddress, Match::exactClass }) {
+    if(addClassProperties(frame, match, target))
+      return;
+    if(hasNoPropertyForm(frame, match)) {
+      target.unsupportedData().append(String(frame.frameID(), String::Latin1));
+      return;
+    }
   }
-  if(addClassProperties(frame, true, target))
-    return;
-  const bool withoutProperties =
-    type == typeid(ChapterFrame) || type == typeid(TableOfContentsFrame) ||
-    type == typeid(AttachedPictureFrame) || type == typeid(PrivateFrame) ||
-    type == typeid(PopularimeterFrame);
-  if(withoutProperties || !addClassProperties(frame, false, target))
+  if(!addClassProperties(frame, Match::cast, target))
     target.unsupportedData().append(String(frame.frameID(), String::Latin1));
 }
 

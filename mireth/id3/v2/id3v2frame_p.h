@@ -5,12 +5,14 @@
 // the frame classes share.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/string.h"
 
 #include <cstddef>
 
 namespace Mireth {
 
 class PropertyMap;
+class StringList;
 
 namespace ID3v2 {
 
@@ -26,6 +28,13 @@ constexpr unsigned long long idCode(const char *id, unsigned length)
 {
   if(length > 4)
     return 0;
+  if(length == 4) {
+    // The IDs of tag versions 2.3 and 2.4, most of those looked up, in one step.
+    return (4ULL << 32) | (static_cast<unsigned long long>(static_cast<unsigned char>(id[0])) << 24) |
+           (static_cast<unsigned long long>(static_cast<unsigned char>(id[1])) << 16) |
+           (static_cast<unsigned long long>(static_cast<unsigned char>(id[2])) << 8) |
+           static_cast<unsigned long long>(static_cast<unsigned char>(id[3]));
+  }
   unsigned long long code = static_cast<unsigned long long>(length) << 32;
   for(unsigned i = 0; i < length; ++i)
     code |= static_cast<unsigned long long>(static_cast<unsigned char>(id[i])) << (8 * (length - 1 - i));
@@ -42,6 +51,10 @@ inline unsigned long long idCode(const ByteVector &id)
 {
   return idCode(id.data(), id.size());
 }
+
+// The ID whose idCode() is code, for a code of an ID of up to four bytes (as every frame
+// ID is: a frame header keeps no more).
+ByteVector idFromCode(unsigned long long code);
 
 // Frame IDs are made of the characters "A" to "Z" and "0" to "9".
 inline bool isFrameIDCharacter(char c)
@@ -60,6 +73,18 @@ bool isTextFrameID(const ByteVector &id);
 // Adds what frame.asProperties() gives to target, as PropertyMap::merge() would, but
 // without a map of its own for the common frames.
 void addProperties(const Frame &frame, PropertyMap &target);
+
+// PropertyMap::insert() for a key that is upper-case already (a key of the tables
+// here, or one made upper-case on the way): the key is not upper-cased again.
+void insertProperty(PropertyMap &target, const String &key, const StringList &values);
+
+// The property forms of the URL (W...), unique file identifier (UFID) and podcast
+// (PCST) frames, added to target as PropertyMap::merge() would add the frames'
+// asProperties().
+void addUrlProperty(const ByteVector &frameID, const String &url, PropertyMap &target);
+void addIdentifierProperty(const ByteVector &frameID, const String &owner,
+                           const ByteVector &identifier, PropertyMap &target);
+void addPodcastProperty(PropertyMap &target);
 
 // The owner that MusicBrainz tools write into the UFID frame that carries the
 // MusicBrainz track id.

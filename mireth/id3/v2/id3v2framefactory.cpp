@@ -147,6 +147,14 @@ StringList normalisedGenres(const StringList &fields)
   return genres;
 }
 
+// Whether normalisedGenres() changes the values: only a reference in parentheses or an
+// empty value (which it drops) does. Most genres are plain names, kept as read.
+bool needsGenreNormalisation(const StringList &fields)
+{
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const String &s) { return s.isEmpty() || s[0] == L'('; });
+}
+
 // The text of a frame kept as an UnknownFrame (TDAT, TIME): its encoding byte, then the
 // text, without the zero bytes some writers end it with.
 String unknownFrameText(const Frame *frame)
@@ -259,13 +267,15 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
 
   // In 2.4 unsynchronisation is a property of each frame (the tag's flag says that all
   // frames have it); this frame's data is decoded, the frames after it are not needed.
-  ByteVector frameData = data;
+  // Other frames are read from data as it is.
+  ByteVector decoded;
   if(version >= 4 && (header->unsynchronisation() ||
                       (tagHeader && tagHeader->unsynchronisation()))) {
     const unsigned headerSize = Frame::Header::size(version);
-    frameData = data.mid(0, headerSize) +
-                SynchData::decode(data.mid(headerSize, header->frameSize()));
+    decoded = data.mid(0, headerSize) +
+              SynchData::decode(data.mid(headerSize, header->frameSize()));
   }
+  const ByteVector &frameData = decoded.isEmpty() ? data : decoded;
 
   // Frames that cannot be read are kept as they are.
   if(header->encryption() || (header->compression() && !zlib::isAvailable()))
@@ -335,7 +345,7 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
   // are taken before them).
   if(FrameRules::isTextFrameID(frameID)) {
     auto *frame = new TextIdentificationFrame(frameData, header.release());
-    if(id == idCode("TCON"))
+    if(id == idCode("TCON") && needsGenreNormalisation(frame->fieldList()))
       frame->setText(normalisedGenres(frame->fieldList()));
     return encoded(frame);
   }

@@ -1,5 +1,6 @@
 #include "mireth/id3/v2/id3v2framestore_p.h"
 
+#include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 
 namespace Mireth {
@@ -33,7 +34,7 @@ void FrameStore::add(Frame *frame)
   // Room for the frames of a typical tag at once.
   if(ungrouped.capacity() == 0)
     ungrouped.reserve(16);
-  ungrouped.emplace_back(frame, id);
+  ungrouped.push_back({ frame, FrameRules::idCode(id) });
 }
 
 const FrameListMap &FrameStore::map() const
@@ -46,10 +47,14 @@ const FrameListMap &FrameStore::map() const
 const FrameList &FrameStore::list(const ByteVector &id) const
 {
   FrameList &group = byID[id];
+  // No frame has an ID of more than four bytes.
+  if(id.size() > 4)
+    return group;
+  const unsigned long long code = FrameRules::idCode(id);
   auto kept = ungrouped.begin();
   for(auto entry = ungrouped.begin(); entry != ungrouped.end(); ++entry) {
-    if(entry->second == id) {
-      group.append(entry->first);
+    if(entry->code == code) {
+      group.append(entry->frame);
       continue;
     }
     if(kept != entry)
@@ -62,6 +67,15 @@ const FrameList &FrameStore::list(const ByteVector &id) const
 
 unsigned FrameStore::count(const ByteVector &id, Frame **only) const
 {
+  // No frame has an ID of more than four bytes: such an ID only gets its entry.
+  if(id.size() > 4) {
+    byID[id];
+    if(only)
+      *only = nullptr;
+    return 0;
+  }
+
+  const unsigned long long code = FrameRules::idCode(id);
   Frame *found = nullptr;
   unsigned count = 0;
   const auto group = byID.find(id);
@@ -70,15 +84,16 @@ unsigned FrameStore::count(const ByteVector &id, Frame **only) const
     if(count == 1)
       found = group->second.front();
   }
+  else if(lookedUpCount < lookedUpInPlace) {
+    lookedUpFirst[lookedUpCount++] = code;
+  }
   else {
-    if(lookedUp.capacity() == 0)
-      lookedUp.reserve(8);
-    lookedUp.push_back(id);
+    lookedUpMore.push_back(code);
   }
   for(const auto &entry : ungrouped) {
-    if(entry.second == id) {
+    if(entry.code == code) {
       ++count;
-      found = entry.first;
+      found = entry.frame;
     }
   }
   if(only)
@@ -89,11 +104,14 @@ unsigned FrameStore::count(const ByteVector &id, Frame **only) const
 void FrameStore::groupByID() const
 {
   for(auto &entry : ungrouped)
-    byID[entry.second].append(entry.first);
+    byID[FrameRules::idFromCode(entry.code)].append(entry.frame);
   ungrouped.clear();
-  for(const ByteVector &id : lookedUp)
-    byID[id];
-  lookedUp.clear();
+  for(unsigned i = 0; i < lookedUpCount; ++i)
+    byID[FrameRules::idFromCode(lookedUpFirst[i])];
+  lookedUpCount = 0;
+  for(unsigned long long code : lookedUpMore)
+    byID[FrameRules::idFromCode(code)];
+  lookedUpMore.clear();
 }
 
 void FrameStore::remove(Frame *frame, bool del)

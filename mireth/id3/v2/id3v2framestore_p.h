@@ -6,7 +6,6 @@
 
 #include "mireth/id3/v2/id3v2tag.h"
 
-#include <utility>
 #include <vector>
 
 namespace Mireth {
@@ -71,13 +70,25 @@ private:
   // grouped only when a group is asked for. byID holds, at any time, every frame of
   // each ID it has an entry for (an entry, once handed out, stays up to date); the
   // frames of other IDs wait in ungrouped with the IDs they had when they were added,
-  // and lookedUp names IDs whose (empty) entries map() must show.
+  // and the IDs looked up name (empty) entries that map() must show.
   void groupByID() const;
 
   FrameList frames;
   mutable FrameListMap byID;
-  mutable std::vector<std::pair<Frame *, ByteVector>> ungrouped;
-  mutable std::vector<ByteVector> lookedUp;
+  // A frame and FrameRules::idCode() of its ID when it was added (frame IDs have four
+  // bytes at most, so the code tells the ID).
+  struct UngroupedFrame
+  {
+    Frame *frame;
+    unsigned long long code;
+  };
+  mutable std::vector<UngroupedFrame> ungrouped;
+  // The codes of the IDs that count() looked up: the first few in place (the frame
+  // factory looks up five at most in a tag it has read), the others after them.
+  static constexpr unsigned lookedUpInPlace = 6;
+  mutable unsigned long long lookedUpFirst[lookedUpInPlace] = {};
+  mutable unsigned lookedUpCount = 0;
+  mutable std::vector<unsigned long long> lookedUpMore;
   // Set once map() has handed out the whole map: every frame is then grouped at once.
   mutable bool mapHandedOut = false;
 };

@@ -439,8 +439,10 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
 
 bool Tag::unionProperties(PropertyMap &properties) const
 {
-  // A union hands over an empty map, which is filled in place.
-  if(!properties.isEmpty() || !properties.unsupportedData().isEmpty()) {
+  // A union hands over an empty map, which is filled in place. (Asked through a const
+  // map: the other form would give the map a record for unsupported data.)
+  const PropertyMap &given = properties;
+  if(!given.isEmpty() || !given.unsupportedData().isEmpty()) {
     properties = this->properties();
     return true;
   }

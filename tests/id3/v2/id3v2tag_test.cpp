@@ -3,10 +3,15 @@
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 #include "mireth/id3/v2/frames/chapterframe.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/podcastframe.h"
 #include "mireth/id3/v2/frames/privateframe.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
+#include "mireth/id3/v2/frames/uniquefileidentifierframe.h"
 #include "mireth/id3/v2/frames/unknownframe.h"
+#include "mireth/id3/v2/frames/unsynchronizedlyricsframe.h"
+#include "mireth/id3/v2/frames/urllinkframe.h"
 #include "mireth/id3/v2/frames/usertextidentificationframe.h"
+#include "mireth/id3/v2/frames/userurllinkframe.h"
 #include "mireth/id3/v2/id3v2extendedheader.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
@@ -386,6 +391,59 @@ TEST(ID3v2Tag, AddsAndRemovesFrames)
   EXPECT_EQ(1u, groups.value("TRCK").size());
 }
 
+// Frames are grouped by their whole ID: IDs of different lengths never meet, the empty
+// ID included, and an ID longer than any frame's finds none. Every ID looked up gets its
+// entry in the map.
+TEST(ID3v2Tag, GroupsFramesByWholeID)
+{
+  ID3v2::Tag t;
+  auto *v22 = newText("TT2", StringList("short"));
+  auto *v24 = newText("TIT2", StringList("title"));
+  auto *unnamed = newText(ByteVector(), StringList("unnamed"));
+  t.addFrame(v22);
+  t.addFrame(v24);
+  t.addFrame(unnamed);
+
+  const struct {
+    ByteVector id;
+    Frame *only;
+  } cases[] = {
+    { "TT2", v22 },
+    { "TIT2", v24 },
+    { ByteVector(), unnamed },
+    { ByteVector("TT2\0", 4), nullptr },
+    { ByteVector("\0TT2", 4), nullptr },
+    { "TIT2X", nullptr },
+    { "TIT", nullptr },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.id.data(), c.id.size()));
+    const FrameList &group = t.frameList(c.id);
+    ASSERT_EQ(c.only ? 1u : 0u, group.size());
+    if(c.only) {
+      EXPECT_EQ(c.only, group.front());
+    }
+  }
+  EXPECT_EQ(std::size(cases), t.frameListMap().size());
+  EXPECT_EQ(3u, t.frameList().size());
+}
+
+// The factory looks a few IDs up in every 2.3 tag it has read; however often that is
+// done, the IDs it looked up are in the map, empty where the tag has no such frame.
+TEST(ID3v2Tag, IDsLookedUpWhileReadingAreInTheMap)
+{
+  const ReadTag t(tag(3, textFrame(3, "TYER", "2001") + textFrame(3, "TIT2", "Title")));
+  for(int i = 0; i < 3; ++i)
+    FrameFactory::instance()->rebuildAggregateFrames(t.tag.get());
+  const FrameListMap &groups = t->frameListMap();
+  EXPECT_EQ(4u, groups.size());
+  EXPECT_EQ(1u, groups.value("TDRC").size());
+  EXPECT_EQ(1u, groups.value("TIT2").size());
+  EXPECT_TRUE(groups.contains("TDAT"));
+  EXPECT_TRUE(groups.contains("TIPL"));
+  EXPECT_EQ(2001u, t->year());
+}
+
 // ---------------------------------------------------------------------------------
 // Properties
 
@@ -403,6 +461,64 @@ TEST(ID3v2Tag, ReportsFramesAsProperties)
   EXPECT_EQ(StringList("Comment"), properties["COMMENT"]);
   EXPECT_EQ(4u, properties.size());
   EXPECT_EQ(StringList({ "APIC", "UNKNOWN/XYZW" }), properties.unsupportedData());
+}
+
+// The tag adds its frames' properties straight into one map; the result is what merging
+// every frame's own property map in order gives, for each class that has a property
+// form, keys shared by several frames included.
+TEST(ID3v2Tag, PropertiesAreTheMergedPropertiesOfTheFrames)
+{
+  ID3v2::Tag t;
+  const auto add = [&](Frame *f) { t.addFrame(f); };
+  add(newText("TIT2", StringList({ "a", "b" })));
+  add(newText("TIT2", StringList("c")));
+  add(newText("TDRC", StringList("2004-12-03T15:45")));
+  add(newText("TCON", StringList({ "17", "Jazz" })));
+  add(newText("TXYZ", StringList("no key")));
+  add(new UserTextIdentificationFrame("MusicBrainz Album Id", StringList("id"), String::Latin1));
+  add(new UserTextIdentificationFrame("Custom", StringList({ "x", "y" }), String::Latin1));
+  for(const char *description : { "", "Comment", "Foo", "foo" }) {
+    auto *comment = new CommentsFrame(String::Latin1);
+    comment->setDescription(description);
+    comment->setText(String("c-") + description);
+    add(comment);
+  }
+  for(const char *description : { "", "Verse" }) {
+    auto *lyrics = new UnsynchronizedLyricsFrame(String::Latin1);
+    lyrics->setDescription(description);
+    lyrics->setText("la");
+    add(lyrics);
+  }
+  for(const char *description : { "", "Shop" }) {
+    auto *link = new UserUrlLinkFrame(String::Latin1);
+    link->setDescription(description);
+    link->setUrl("http://u");
+    add(link);
+  }
+  for(const char *id : { "WOAR", "WOAR", "WXYZ" }) {
+    auto *link = new UrlLinkFrame(ByteVector(id));
+    link->setUrl("http://w");
+    add(link);
+  }
+  add(new UniqueFileIdentifierFrame("http://musicbrainz.org", "track"));
+  add(new UniqueFileIdentifierFrame("other", "x"));
+  add(new PodcastFrame());
+  add(new PodcastFrame());
+  add(new PrivateFrame());
+
+  PropertyMap merged;
+  for(const Frame *f : t.frameList())
+    merged.merge(f->asProperties());
+  const PropertyMap properties = t.properties();
+  EXPECT_EQ(merged, properties);
+  EXPECT_EQ(merged.unsupportedData(), properties.unsupportedData());
+  EXPECT_EQ(StringList({ "c-", "c-Comment" }), properties["COMMENT"]);
+  EXPECT_EQ(StringList({ "c-Foo", "c-foo" }), properties["COMMENT:FOO"]);
+  EXPECT_EQ(StringList({ "http://w", "http://w" }), properties["ARTISTWEBPAGE"]);
+  EXPECT_EQ(StringList(), properties["PODCAST"]);
+  EXPECT_TRUE(properties.contains("PODCAST"));
+  EXPECT_EQ(StringList("track"), properties["MUSICBRAINZ_TRACKID"]);
+  EXPECT_EQ(StringList({ "TXYZ", "WXYZ", "UFID/other", "PRIV" }), properties.unsupportedData());
 }
 
 // Frames of classes derived from the library's frame classes give the properties of

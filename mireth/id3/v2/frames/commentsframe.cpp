@@ -83,8 +83,10 @@ void CommentsFrame::setTextEncoding(String::Type encoding)
 
 PropertyMap CommentsFrame::asProperties() const
 {
-  return FrameText::describedProperty("COMMENT", commentPrefix, d->fields.description,
-                                      d->fields.text);
+  PropertyMap map;
+  FrameText::addDescribedProperty(FrameText::commentKey(), commentPrefix, d->fields.description,
+                                  d->fields.text, map);
+  return map;
 }
 
 void CommentsFrame::parseFields(const ByteVector &data)

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/frametext_p.h"
 
 #include "mireth/id3/v2/id3v2frame.h"
+#include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 
@@ -49,16 +50,33 @@ ByteVector terminatedField(const String &s, String::Type encoding)
   return field;
 }
 
-PropertyMap describedProperty(const char *plainKey, const String &prefix,
-                              const String &description, const String &value)
+void addDescribedProperty(const String &plainKey, const String &prefix,
+                          const String &description, const String &value, PropertyMap &target)
 {
   const String qualifier = description.upper();
-  PropertyMap map;
   if(qualifier.isEmpty() || qualifier == plainKey)
-    map.insert(plainKey, StringList(value));
+    FrameRules::insertProperty(target, plainKey, StringList(value));
   else
-    map.insert(prefix + qualifier, StringList(value));
-  return map;
+    FrameRules::insertProperty(target, prefix + qualifier, StringList(value));
+}
+
+// Made once: every tag's properties use them.
+const String &commentKey()
+{
+  static const String key("COMMENT", String::Latin1);
+  return key;
+}
+
+const String &lyricsKey()
+{
+  static const String key("LYRICS", String::Latin1);
+  return key;
+}
+
+const String &urlKey()
+{
+  static const String key("URL", String::Latin1);
+  return key;
 }
 
 void LanguageText::parse(const ByteVector &data)

@@ -35,11 +35,17 @@ ByteVector latin1Field(const String &s);
 // The text of s in the encoding followed by the encoding's delimiter.
 ByteVector terminatedField(const String &s, String::Type encoding);
 
-// The property of a frame whose description qualifies its key (COMM, USLT, WXXX):
-// {plainKey: [value]} when the upper-cased description is empty or plainKey itself,
-// else {prefix + upper-cased description: [value]}.
-PropertyMap describedProperty(const char *plainKey, const String &prefix,
-                              const String &description, const String &value);
+// The property of a frame whose description qualifies its key (COMM, USLT, WXXX),
+// added to target as PropertyMap::merge() would: {plainKey: [value]} when the
+// upper-cased description is empty or plainKey itself, else {prefix + upper-cased
+// description: [value]}. plainKey and prefix are upper-case.
+void addDescribedProperty(const String &plainKey, const String &prefix,
+                          const String &description, const String &value, PropertyMap &target);
+
+// The plain keys of the described properties: "COMMENT", "LYRICS", "URL".
+const String &commentKey();
+const String &lyricsKey();
+const String &urlKey();
 
 // The fields of the comment (COMM) and unsynchronised lyrics (USLT) frames:
 //   encoding (1) · language (3) · description, delimiter · text (to the end)

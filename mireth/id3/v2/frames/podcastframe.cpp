@@ -1,5 +1,7 @@
 #include "mireth/id3/v2/frames/podcastframe.h"
 
+#include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
 
 namespace Mireth {
@@ -34,8 +36,14 @@ String PodcastFrame::toString() const
 PropertyMap PodcastFrame::asProperties() const
 {
   PropertyMap map;
-  map.insert("PODCAST", StringList());
+  FrameRules::addPodcastProperty(map);
   return map;
+}
+
+void FrameRules::addPodcastProperty(PropertyMap &target)
+{
+  static const String key("PODCAST", String::Latin1);
+  insertProperty(target, key, StringList());
 }
 
 void PodcastFrame::parseFields(const ByteVector &data)

@@ -169,7 +169,7 @@ PropertyMap peopleProperties(const ByteVector &id, const StringList &fields, boo
     }
     if(key.isEmpty())
       return unsupported(id);
-    map.insert(key, people.split(","));
+    FrameRules::insertProperty(map, key, people.split(","));
   }
   return map;
 }
@@ -199,7 +199,7 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
       return number;
     };
     if(std::none_of(fields.begin(), fields.end(), isNumber)) {
-      target.insert(key, fields);
+      FrameRules::insertProperty(target, key, fields);
       return;
     }
     StringList values;
@@ -208,14 +208,14 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
       const int genre = value.toInt(&number);
       values.append(number ? ID3v1::genre(genre) : value);
     }
-    target.insert(key, values);
+    FrameRules::insertProperty(target, key, values);
   }
   else if(key == "DATE") {
     // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
     static const String separator("T");
     const auto hasSeparator = [](const String &value) { return value.find(separator) >= 0; };
     if(std::none_of(fields.begin(), fields.end(), hasSeparator)) {
-      target.insert(key, fields);
+      FrameRules::insertProperty(target, key, fields);
       return;
     }
     StringList values = fields;
@@ -224,10 +224,10 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
       if(position >= 0)
         value[position] = L' ';
     }
-    target.insert(key, values);
+    FrameRules::insertProperty(target, key, values);
   }
   else {
-    target.insert(key, fields);
+    FrameRules::insertProperty(target, key, fields);
   }
 }
 
@@ -238,7 +238,8 @@ void addUserText(const StringList &fields, PropertyMap &target)
   StringList values;
   for(auto it = std::next(fields.begin()); it != fields.end(); ++it)
     values.append(*it);
-  target.insert(Frame::txxxToKey(fields.front()), values);
+  // The key is upper-case: a key of the table or the upper-cased description.
+  FrameRules::insertProperty(target, Frame::txxxToKey(fields.front()), values);
 }
 
 } // namespace TextFrameProperties

@@ -67,11 +67,18 @@ void UniqueFileIdentifierFrame::setIdentifier(const ByteVector &v)
 PropertyMap UniqueFileIdentifierFrame::asProperties() const
 {
   PropertyMap map;
-  if(d->owner == FrameRules::musicBrainzOwner)
-    map.insert("MUSICBRAINZ_TRACKID", StringList(String(d->identifier, String::Latin1)));
-  else
-    map.unsupportedData().append(String(frameID(), String::Latin1) + "/" + d->owner);
+  FrameRules::addIdentifierProperty(frameID(), d->owner, d->identifier, map);
   return map;
+}
+
+void FrameRules::addIdentifierProperty(const ByteVector &frameID, const String &owner,
+                                       const ByteVector &identifier, PropertyMap &target)
+{
+  static const String trackIDKey("MUSICBRAINZ_TRACKID", String::Latin1);
+  if(owner == musicBrainzOwner)
+    insertProperty(target, trackIDKey, StringList(String(identifier, String::Latin1)));
+  else
+    target.unsupportedData().append(String(frameID, String::Latin1) + "/" + owner);
 }
 
 void UniqueFileIdentifierFrame::parseFields(const ByteVector &data)

@@ -83,8 +83,10 @@ void UnsynchronizedLyricsFrame::setTextEncoding(String::Type encoding)
 
 PropertyMap UnsynchronizedLyricsFrame::asProperties() const
 {
-  return FrameText::describedProperty("LYRICS", lyricsPrefix, d->fields.description,
-                                      d->fields.text);
+  PropertyMap map;
+  FrameText::addDescribedProperty(FrameText::lyricsKey(), lyricsPrefix, d->fields.description,
+                                  d->fields.text, map);
+  return map;
 }
 
 void UnsynchronizedLyricsFrame::parseFields(const ByteVector &data)

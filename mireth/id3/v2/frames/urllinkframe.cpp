@@ -1,5 +1,7 @@
 #include "mireth/id3/v2/frames/urllinkframe.h"
 
+#include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
 
 namespace Mireth {
@@ -56,12 +58,17 @@ String UrlLinkFrame::toString() const
 PropertyMap UrlLinkFrame::asProperties() const
 {
   PropertyMap map;
-  const String key = frameIDToKey(frameID());
-  if(key.isEmpty())
-    map.unsupportedData().append(String(frameID(), String::Latin1));
-  else
-    map.insert(key, StringList(url()));
+  FrameRules::addUrlProperty(frameID(), url(), map);
   return map;
+}
+
+void FrameRules::addUrlProperty(const ByteVector &frameID, const String &url, PropertyMap &target)
+{
+  const String key = Frame::frameIDToKey(frameID);
+  if(key.isEmpty())
+    target.unsupportedData().append(String(frameID, String::Latin1));
+  else
+    insertProperty(target, key, StringList(url));
 }
 
 void UrlLinkFrame::parseFields(const ByteVector &data)

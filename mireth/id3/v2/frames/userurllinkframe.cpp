@@ -66,7 +66,9 @@ void UserUrlLinkFrame::setDescription(const String &s)
 
 PropertyMap UserUrlLinkFrame::asProperties() const
 {
-  return FrameText::describedProperty("URL", urlPrefix, d->description, url());
+  PropertyMap map;
+  FrameText::addDescribedProperty(FrameText::urlKey(), urlPrefix, d->description, url(), map);
+  return map;
 }
 
 void UserUrlLinkFrame::parseFields(const ByteVector &data)
