@@ -414,9 +414,15 @@ bool File::isSupported(IOStream *stream)
   const long position = stream->tell();
   AdapterFile file(stream);
   bool found = false;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
   for(unsigned i = 0; i + 1 < data.size() && !found; ++i) {
-    if(isFrameSync(static_cast<unsigned char>(data[i]), static_cast<unsigned char>(data[i + 1])))
-      found = FrameHeader::isValidAt(&file, headerOffset + static_cast<long>(i));
+    if(!isFrameSync(bytes[i], bytes[i + 1]))
+      continue;
+    // The header's four bytes, when they are in hand, rule out most candidates without
+    // a read (the frame sync of FLAC, for one, is not a valid MPEG header).
+    if(i + 4 <= data.size() && FrameHeader::frameLength(bytes + i) < 0)
+      continue;
+    found = FrameHeader::isValidAt(&file, headerOffset + static_cast<long>(i));
   }
   stream->seek(position);
   return found;
