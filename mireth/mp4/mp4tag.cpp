@@ -5,6 +5,7 @@
 #include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4headerreader_p.h"
 #include "mireth/mp4/mp4layout_p.h"
+#include "mireth/toolkit/sortedsearch_p.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +49,14 @@ constexpr unsigned int fourcc(const char (&s)[5])
          (static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16) |
          (static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8) |
          static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
+}
+
+// The four type bytes at `bytes` as one big-endian number.
+unsigned int atomType(const char *bytes)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
+  return (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
+         (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
 }
 
 // The kind of the item whose atom has the four type bytes `type` (big-endian).
@@ -256,9 +265,9 @@ enum class ValueForm { Pair, Int, Bool, Text };
 // The item names and property keys are made once and shared by every tag: reading and
 // listing the items of a file then make no String of them.
 struct PropertyEntry {
-  const char *item;
-  // The atom type of a four-character name; for a freeform name, the text after "----:".
+  // The atom type of a four-character name (0 for a freeform one).
   unsigned int type;
+  // The text of a freeform name after "----:" (null for a four-character one).
   const char *freeFormRest;
   String itemName;
   String key;
@@ -285,14 +294,12 @@ const PropertyEntries &propertyEntries()
                            : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
                                                          : ValueForm::Text;
       if(std::strncmp(pair.item, freeFormPrefix, freeFormPrefixSize) == 0) {
-        entries.freeForm.push_back(PropertyEntry{pair.item, 0, pair.item + freeFormPrefixSize,
+        entries.freeForm.push_back(PropertyEntry{0, pair.item + freeFormPrefixSize,
                                                  String(pair.item), String(pair.key), form});
       }
       else {
-        const unsigned char *u = reinterpret_cast<const unsigned char *>(pair.item);
-        const unsigned int type = (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
-                                  (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
-        entries.fourChar.push_back(PropertyEntry{pair.item, type, nullptr, String(pair.item), String(pair.key), form});
+        entries.fourChar.push_back(
+          PropertyEntry{atomType(pair.item), nullptr, String(pair.item), String(pair.key), form});
       }
     }
     std::sort(entries.fourChar.begin(), entries.fourChar.end(),
@@ -308,24 +315,16 @@ const PropertyEntries &propertyEntries()
 // The entry of the four-character item name of atom type `type`, or null.
 const PropertyEntry *entryForType(unsigned int type)
 {
-  const std::vector<PropertyEntry> &sorted = propertyEntries().fourChar;
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), type,
-                                   [](const PropertyEntry &entry, unsigned int t) { return entry.type < t; });
-  if(it == sorted.end() || it->type != type)
-    return nullptr;
-  return &*it;
+  return findSorted(propertyEntries().fourChar, [type](const PropertyEntry &entry) {
+    return type < entry.type ? -1 : type > entry.type ? 1 : 0;
+  });
 }
 
 // The entry of the freeform name whose text after "----:" is `rest`, or null.
 template <class Name> const PropertyEntry *entryForFreeForm(const Name &rest)
 {
-  const std::vector<PropertyEntry> &sorted = propertyEntries().freeForm;
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), rest, [](const PropertyEntry &entry, const Name &n) {
-    return compareName(n, entry.freeFormRest) > 0;
-  });
-  if(it == sorted.end() || compareName(rest, it->freeFormRest) != 0)
-    return nullptr;
-  return &*it;
+  return findSorted(propertyEntries().freeForm,
+                    [&rest](const PropertyEntry &entry) { return compareName(rest, entry.freeFormRest); });
 }
 
 const PropertyEntry *entryForItem(const String &name)
@@ -342,9 +341,13 @@ const PropertyEntry *entryForItem(const String &name)
     }
     return entryForType(type);
   }
-  if(size > freeFormPrefixSize && name.startsWith(freeFormPrefix))
-    return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
-  return nullptr;
+  if(size <= freeFormPrefixSize)
+    return nullptr;
+  for(unsigned i = 0; i < freeFormPrefixSize; ++i) {
+    if(units[i] != static_cast<wchar_t>(freeFormPrefix[i]))
+      return nullptr;
+  }
+  return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
 // The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
@@ -582,10 +585,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   // An atom that could not be read has no name (and length 0): no item.
   if(atom->name.size() != 4)
     return;
-  const unsigned char *typeBytes = reinterpret_cast<const unsigned char *>(atom->name.data());
-  const unsigned int type = (static_cast<unsigned int>(typeBytes[0]) << 24) |
-                            (static_cast<unsigned int>(typeBytes[1]) << 16) |
-                            (static_cast<unsigned int>(typeBytes[2]) << 8) | static_cast<unsigned int>(typeBytes[3]);
+  const unsigned int type = atomType(atom->name.data());
   const Kind kind = itemKind(type);
 
   switch(kind) {
