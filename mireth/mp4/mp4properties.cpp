@@ -108,9 +108,15 @@ void MP4::Properties::read(File *file, Atoms *atoms)
   for(Atom *trak : tracks) {
     if(trak->name != "trak")
       continue;
-    Atom *hdlr = trak->find("mdia", "hdlr");
+    Atom *mdia = trak->find("mdia");
+    Atom *hdlr = mdia ? mdia->find("hdlr") : nullptr;
     if(!hdlr)
       return;
+    // The media header, the handler and the sample description mostly follow the start
+    // of "mdia" closely; a handler read first would leave the media header, which
+    // usually comes before it, outside the block.
+    const unsigned char *mdiaHeader = nullptr;
+    reader.read(mdia->offset, 8, mdiaHeader);
     if(hasAt(atomHead(reader, hdlr), "soun", 16)) {
       sound = trak;
       break;
