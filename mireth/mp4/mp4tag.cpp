@@ -59,6 +59,12 @@ unsigned int atomType(const char *bytes)
          (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
 }
 
+// Negative, zero or positive as atom type a sorts before, equals or sorts after b.
+int compareType(unsigned int a, unsigned int b)
+{
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
 // The kind of the item whose atom has the four type bytes `type` (big-endian).
 Kind itemKind(unsigned int type)
 {
@@ -315,9 +321,8 @@ const PropertyEntries &propertyEntries()
 // The entry of the four-character item name of atom type `type`, or null.
 const PropertyEntry *entryForType(unsigned int type)
 {
-  return findSorted(propertyEntries().fourChar, [type](const PropertyEntry &entry) {
-    return type < entry.type ? -1 : type > entry.type ? 1 : 0;
-  });
+  return findSorted(propertyEntries().fourChar,
+                    [type](const PropertyEntry &entry) { return compareType(type, entry.type); });
 }
 
 // The entry of the freeform name whose text after "----:" is `rest`, or null.
@@ -350,15 +355,40 @@ const PropertyEntry *entryForItem(const String &name)
   return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
+// The names of the items of a kind of their own (see itemKind()) that have no property
+// key. With the names of the property table they are made once and shared.
+const char *const otherKnownNames[] = {
+  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
+};
+
+struct SharedName {
+  unsigned int type;
+  String name;
+};
+
+// The String of one of otherKnownNames for its atom type, or null.
+const String *otherKnownName(unsigned int type)
+{
+  static const std::vector<SharedName> sorted = [] {
+    std::vector<SharedName> v;
+    for(const char *name : otherKnownNames)
+      v.push_back(SharedName{atomType(name), String(name)});
+    std::sort(v.begin(), v.end(), [](const SharedName &a, const SharedName &b) { return a.type < b.type; });
+    return v;
+  }();
+  const SharedName *found =
+    findSorted(sorted, [type](const SharedName &entry) { return compareType(type, entry.type); });
+  return found ? &found->name : nullptr;
+}
+
 // The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
 // four bytes), the shared String of a known name.
 String itemName(unsigned int type, const ByteVector &typeBytes)
 {
-  static const String covr("covr");
   if(const PropertyEntry *entry = entryForType(type))
     return entry->itemName;
-  if(type == fourcc("covr"))
-    return covr;
+  if(const String *name = otherKnownName(type))
+    return *name;
   return String(typeBytes, String::Latin1);
 }
 

@@ -74,6 +74,11 @@ TEST(MP4Tag, ReadsItemsByKind)
     {"freeform without data is nothing", freeform("com.apple.iTunes", "LABEL", ByteVector()), ""},
     {"unmapped items are listed", text("abcd", "x") + atom("covr", data(13, ByteVector("\xff\xd8"))),
      "unsupported=abcd|covr"},
+    {"items of a kind without a property key are listed by name",
+     atom("stik", data(21, ByteVector(1, '\1'))) + atom("cnID", data(21, u32(5))) +
+       atom("hdvd", data(21, ByteVector(1, '\1'))) + atom("rate", data(1, ByteVector("5"))) +
+       atom("plID", data(21, u64(7))) + atom("akIE", data(1, ByteVector("x"))),
+     "unsupported=akIE|cnID|hdvd|plID|rate|stik"},
     {"freeform names next to known ones keep their own text",
      freeform("com.apple.iTunes", "LABE", data(1, ByteVector("x"))) +
        freeform("com.apple.iTunes", "LABELS", data(1, ByteVector("x"))) +
