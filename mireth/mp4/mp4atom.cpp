@@ -96,7 +96,6 @@ private:
 
 MP4::Atom::Atom(File *file) : offset(0), length(0)
 {
-  children.setOwning(true);
   Reader reader(*file, file->length());
   offset = file->tell();
   read(reader, LONG_MAX, 0);
@@ -108,11 +107,17 @@ MP4::Atom::Atom(File *file) : offset(0), length(0)
 
 MP4::Atom::Atom(Reader &reader, long offset, long parentEnd, int depth) : offset(offset), length(0)
 {
-  children.setOwning(true);
   read(reader, parentEnd, depth);
 }
 
-MP4::Atom::~Atom() = default;
+// Most atoms of a file have no children, and an owning list costs a record of its own:
+// the list is made owning when the first child is read into it. Children that were
+// added to an atom read without any are deleted with it all the same.
+MP4::Atom::~Atom()
+{
+  if(!children.isEmpty() && !children.owning())
+    children.setOwning(true);
+}
 
 void MP4::Atom::readAll(File *file, AtomList &atoms)
 {
@@ -206,6 +211,8 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
   // list with a 4-byte zero terminator.
   for(long position = childrenStart; position <= end - 8;) {
     Atom *child = new Atom(reader, position, end, depth + 1);
+    if(children.isEmpty())
+      children.setOwning(true);
     children.append(child);
     if(child->length == 0)
       return; // the reading of every enclosing level ends here

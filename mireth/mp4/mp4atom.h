@@ -54,7 +54,10 @@ public:
   long offset;       // file position of the header's first byte
   long length;       // whole size, header included; 0 for an atom that could not be read
   ByteVector name;   // the four type bytes as stored
-  AtomList children; // owned (auto-delete); empty for every atom that is not a container
+  // Empty for every atom that is not a container. The atom owns its children and deletes
+  // them when it is destroyed, children added by the caller included; the list itself
+  // is made owning (owning() true) only once the reader puts a child into it.
+  AtomList children;
 
   // The eleven container types whose children are read.
   static const char *const containers[11];

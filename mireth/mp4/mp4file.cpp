@@ -2,21 +2,19 @@
 
 #include "mireth/framework/tagutils.h"
 
+#include <optional>
+
 using namespace Mireth;
 
+// The parts are held in place, so that opening a file allocates none of them on its
+// own. They go in the reverse order: the tag and the properties, which read the atom
+// tree, before the tree.
 class MP4::File::FilePrivate
 {
 public:
-  ~FilePrivate()
-  {
-    delete tag;
-    delete properties;
-    delete atoms;
-  }
-
-  Tag *tag = nullptr;
-  Atoms *atoms = nullptr;
-  Properties *properties = nullptr;
+  std::optional<Atoms> atoms;
+  std::optional<Properties> properties;
+  std::optional<Tag> tag;
 };
 
 namespace {
@@ -58,25 +56,25 @@ void MP4::File::read(bool readProperties)
   if(!isValid())
     return;
 
-  d->atoms = new Atoms(this);
-  if(!treeIsSound(d->atoms->atoms) || !d->atoms->find("moov")) {
+  Atoms &atoms = d->atoms.emplace(this);
+  if(!treeIsSound(atoms.atoms) || !atoms.find("moov")) {
     setValid(false);
     return;
   }
 
-  d->tag = new Tag(this, d->atoms);
+  d->tag.emplace(this, &atoms);
   if(readProperties)
-    d->properties = new Properties(this, d->atoms, AudioProperties::Average);
+    d->properties.emplace(this, &atoms, AudioProperties::Average);
 }
 
 MP4::Tag *MP4::File::tag() const
 {
-  return d->tag;
+  return d->tag ? &*d->tag : nullptr;
 }
 
 MP4::Properties *MP4::File::audioProperties() const
 {
-  return d->properties;
+  return d->properties ? &*d->properties : nullptr;
 }
 
 PropertyMap MP4::File::properties() const

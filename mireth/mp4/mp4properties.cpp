@@ -5,6 +5,7 @@
 #include "mireth/toolkit/numericutils_p.h"
 
 #include <climits>
+#include <cstring>
 
 using namespace Mireth;
 
@@ -43,6 +44,16 @@ long long mediaDataSize(const MP4::AtomList &atoms)
       size += below;
   }
   return size;
+}
+
+// Whether the bytes of `text` (without its terminating zero) stand at `offset` in `v`;
+// false when they would run past its end. Unlike ByteVector::containsAt() it makes no
+// vector of the text.
+template <size_t N> bool hasAt(const ByteVector &v, const char (&text)[N], unsigned offset)
+{
+  constexpr unsigned length = N - 1;
+  return static_cast<unsigned long long>(offset) + length <= v.size() &&
+         std::memcmp(v.data() + offset, text, length) == 0;
 }
 
 int clampedInt(unsigned int value)
@@ -93,11 +104,20 @@ void MP4::Properties::read(File *file, Atoms *atoms)
 
   // The first track whose handler type is "soun".
   Atom *sound = nullptr;
-  for(Atom *trak : moov->findall("trak")) {
-    Atom *hdlr = trak->find("mdia", "hdlr");
+  const AtomList &tracks = moov->children;
+  for(Atom *trak : tracks) {
+    if(trak->name != "trak")
+      continue;
+    Atom *mdia = trak->find("mdia");
+    Atom *hdlr = mdia ? mdia->find("hdlr") : nullptr;
     if(!hdlr)
       return;
-    if(atomHead(reader, hdlr).containsAt("soun", 16)) {
+    // The media header, the handler and the sample description mostly follow the start
+    // of "mdia" closely; a handler read first would leave the media header, which
+    // usually comes before it, outside the block.
+    const unsigned char *mdiaHeader = nullptr;
+    reader.read(mdia->offset, 8, mdiaHeader);
+    if(hasAt(atomHead(reader, hdlr), "soun", 16)) {
       sound = trak;
       break;
     }
@@ -131,7 +151,7 @@ void MP4::Properties::read(File *file, Atoms *atoms)
     return;
   const ByteVector description = atomHead(reader, stsd);
 
-  if(description.containsAt("mp4a", 20)) {
+  if(hasAt(description, "mp4a", 20)) {
     d->codec = AAC;
     d->channels = description.toShort(40, true);
     d->bitsPerSample = description.toShort(42, true);
@@ -139,10 +159,10 @@ void MP4::Properties::read(File *file, Atoms *atoms)
 
     // Elementary-stream descriptor (tag 3), then the decoder configuration (tag 4);
     // each descriptor length may be written in the 4-byte form 80 80 80 nn.
-    if(description.containsAt("esds", 56) && static_cast<unsigned char>(description.at(64)) == 3) {
-      const unsigned p = description.containsAt(ByteVector("\x80\x80\x80", 3), 65) ? 72 : 69;
+    if(hasAt(description, "esds", 56) && static_cast<unsigned char>(description.at(64)) == 3) {
+      const unsigned p = hasAt(description, "\x80\x80\x80", 65) ? 72 : 69;
       if(static_cast<unsigned char>(description.at(p)) == 4) {
-        const unsigned q = description.containsAt(ByteVector("\x80\x80\x80", 3), p + 1) ? p + 4 : p + 1;
+        const unsigned q = hasAt(description, "\x80\x80\x80", p + 1) ? p + 4 : p + 1;
         const unsigned int averageBitrate = description.toUInt(q + 10, true);
         if(averageBitrate != 0 || d->length <= 0)
           d->bitrate = Numeric::truncToInt(averageBitrate / 1000.0 + 0.5);
@@ -151,8 +171,8 @@ void MP4::Properties::read(File *file, Atoms *atoms)
       }
     }
   }
-  else if(description.containsAt("alac", 20) && stsd->length == 88 &&
-          description.containsAt("alac", 56)) {
+  else if(hasAt(description, "alac", 20) && stsd->length == 88 &&
+          hasAt(description, "alac", 56)) {
     d->codec = ALAC;
     d->bitsPerSample = static_cast<unsigned char>(description.at(69));
     d->channels = static_cast<unsigned char>(description.at(73));

@@ -5,8 +5,10 @@
 #include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4headerreader_p.h"
 #include "mireth/mp4/mp4layout_p.h"
+#include "mireth/toolkit/sortedsearch_p.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +49,20 @@ constexpr unsigned int fourcc(const char (&s)[5])
          (static_cast<unsigned int>(static_cast<unsigned char>(s[1])) << 16) |
          (static_cast<unsigned int>(static_cast<unsigned char>(s[2])) << 8) |
          static_cast<unsigned int>(static_cast<unsigned char>(s[3]));
+}
+
+// The four type bytes at `bytes` as one big-endian number.
+unsigned int atomType(const char *bytes)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes);
+  return (static_cast<unsigned int>(u[0]) << 24) | (static_cast<unsigned int>(u[1]) << 16) |
+         (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
+}
+
+// Negative, zero or positive as atom type a sorts before, equals or sorts after b.
+int compareType(unsigned int a, unsigned int b)
+{
+  return a < b ? -1 : a > b ? 1 : 0;
 }
 
 // The kind of the item whose atom has the four type bytes `type` (big-endian).
@@ -204,35 +220,39 @@ template <size_t N> bool isOneOf(const char *key, const char *const (&keys)[N])
   return false;
 }
 
+// The text of an item name after "----:", as stored (the units of a String, or the
+// bytes read from the file in up to three pieces: mean, ":" and name), compared with
+// the rest of a known freeform name below.
+struct NameUnits {
+  const wchar_t *data;
+  unsigned size;
+};
+
+struct NameBytes {
+  const char *data[3];
+  unsigned size[3];
+};
+
 // Negative, zero or positive as `name` sorts before, equals or sorts after the
 // Latin-1 text `s`, unit by unit.
-int compareName(const String &name, const char *s)
+int compareName(const NameUnits &name, const char *s)
 {
-  const unsigned size = name.size();
   for(unsigned i = 0;; ++i) {
     const unsigned int c = static_cast<unsigned char>(s[i]);
-    if(i == size)
+    if(i == name.size)
       return c == 0 ? 0 : -1;
     if(c == 0)
       return 1;
-    const unsigned int u = static_cast<unsigned int>(name[static_cast<int>(i)]);
+    const unsigned int u = static_cast<unsigned int>(name.data[i]);
     if(u != c)
       return u < c ? -1 : 1;
   }
 }
 
-// The bytes of an item name as read from the file, in up to four pieces (a freeform
-// name is "----:", its mean, ":" and its name), before they are made into a String.
-struct NameBytes {
-  const char *data[4];
-  unsigned size[4];
-  int count;
-};
-
 // As compareName() for the bytes of `name`, byte by byte.
 int compareName(const NameBytes &name, const char *s)
 {
-  for(int piece = 0; piece < name.count; ++piece) {
+  for(int piece = 0; piece < 3; ++piece) {
     for(unsigned i = 0; i < name.size[piece]; ++i, ++s) {
       const unsigned int c = static_cast<unsigned char>(*s);
       if(c == 0)
@@ -251,70 +271,171 @@ enum class ValueForm { Pair, Int, Bool, Text };
 // The item names and property keys are made once and shared by every tag: reading and
 // listing the items of a file then make no String of them.
 struct PropertyEntry {
-  const char *item;
+  // The atom type of a four-character name (0 for a freeform one).
+  unsigned int type;
+  // The text of a freeform name after "----:" (null for a four-character one).
+  const char *freeFormRest;
   String itemName;
   String key;
   ValueForm form;
 };
 
-// The entries sorted by item name.
-const std::vector<PropertyEntry> &propertyEntries()
+const char freeFormPrefix[] = "----:";
+constexpr unsigned freeFormPrefixSize = sizeof(freeFormPrefix) - 1;
+
+// The entries of the four-character names sorted by atom type, and those of the
+// freeform names sorted by the text after the prefix.
+struct PropertyEntries {
+  std::vector<PropertyEntry> fourChar;
+  std::vector<PropertyEntry> freeForm;
+};
+
+const PropertyEntries &propertyEntries()
 {
-  static const std::vector<PropertyEntry> sorted = [] {
-    std::vector<PropertyEntry> v;
+  static const PropertyEntries sorted = [] {
+    PropertyEntries entries;
     for(const PropertyPair &pair : propertyTable) {
       const ValueForm form = isOneOf(pair.key, pairKeys) ? ValueForm::Pair
                            : isOneOf(pair.key, intKeys)  ? ValueForm::Int
                            : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
                                                          : ValueForm::Text;
-      v.push_back(PropertyEntry{pair.item, String(pair.item), String(pair.key), form});
+      if(std::strncmp(pair.item, freeFormPrefix, freeFormPrefixSize) == 0) {
+        entries.freeForm.push_back(PropertyEntry{0, pair.item + freeFormPrefixSize,
+                                                 String(pair.item), String(pair.key), form});
+      }
+      else {
+        entries.fourChar.push_back(
+          PropertyEntry{atomType(pair.item), nullptr, String(pair.item), String(pair.key), form});
+      }
     }
-    std::sort(v.begin(), v.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
-      return std::strcmp(a.item, b.item) < 0;
+    std::sort(entries.fourChar.begin(), entries.fourChar.end(),
+              [](const PropertyEntry &a, const PropertyEntry &b) { return a.type < b.type; });
+    std::sort(entries.freeForm.begin(), entries.freeForm.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
+      return std::strcmp(a.freeFormRest, b.freeFormRest) < 0;
     });
-    return v;
+    return entries;
   }();
   return sorted;
 }
 
-// The entry of an item name (a String or its bytes), or null.
-template <class Name> const PropertyEntry *findEntry(const Name &name)
+// The entry of the four-character item name of atom type `type`, or null.
+const PropertyEntry *entryForType(unsigned int type)
 {
-  const std::vector<PropertyEntry> &sorted = propertyEntries();
-  const auto it = std::lower_bound(sorted.begin(), sorted.end(), name, [](const PropertyEntry &entry, const Name &n) {
-    return compareName(n, entry.item) > 0;
-  });
-  if(it == sorted.end() || compareName(name, it->item) != 0)
-    return nullptr;
-  return &*it;
+  return findSorted(propertyEntries().fourChar,
+                    [type](const PropertyEntry &entry) { return compareType(type, entry.type); });
+}
+
+// The entry of the freeform name whose text after "----:" is `rest`, or null.
+template <class Name> const PropertyEntry *entryForFreeForm(const Name &rest)
+{
+  return findSorted(propertyEntries().freeForm,
+                    [&rest](const PropertyEntry &entry) { return compareName(rest, entry.freeFormRest); });
 }
 
 const PropertyEntry *entryForItem(const String &name)
 {
-  return findEntry(name);
+  const unsigned size = name.size();
+  const wchar_t *units = name.toCWString();
+  if(size == 4) {
+    // Only Latin-1 names are atom types.
+    unsigned int type = 0;
+    for(unsigned i = 0; i < 4; ++i) {
+      if(static_cast<unsigned int>(units[i]) > 0xFF)
+        return nullptr;
+      type = (type << 8) | static_cast<unsigned int>(units[i]);
+    }
+    return entryForType(type);
+  }
+  if(size <= freeFormPrefixSize)
+    return nullptr;
+  for(unsigned i = 0; i < freeFormPrefixSize; ++i) {
+    if(units[i] != static_cast<wchar_t>(freeFormPrefix[i]))
+      return nullptr;
+  }
+  return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
-// The name of the item read from an atom of type `type` (Latin-1), the shared String
-// of a known name.
-String itemName(const ByteVector &type)
+// The names of the items of a kind of their own (see itemKind()) that have no property
+// key. With the names of the property table they are made once and shared.
+const char *const otherKnownNames[] = {
+  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
+};
+
+struct SharedName {
+  unsigned int type;
+  String name;
+};
+
+// The String of one of otherKnownNames for its atom type, or null.
+const String *otherKnownName(unsigned int type)
 {
-  static const String covr("covr");
-  const NameBytes bytes{{type.data()}, {type.size()}, 1};
-  if(const PropertyEntry *entry = findEntry(bytes))
+  static const std::vector<SharedName> sorted = [] {
+    std::vector<SharedName> v;
+    for(const char *name : otherKnownNames)
+      v.push_back(SharedName{atomType(name), String(name)});
+    std::sort(v.begin(), v.end(), [](const SharedName &a, const SharedName &b) { return a.type < b.type; });
+    return v;
+  }();
+  const SharedName *found =
+    findSorted(sorted, [type](const SharedName &entry) { return compareType(type, entry.type); });
+  return found ? &found->name : nullptr;
+}
+
+// The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
+// four bytes), the shared String of a known name.
+String itemName(unsigned int type, const ByteVector &typeBytes)
+{
+  if(const PropertyEntry *entry = entryForType(type))
     return entry->itemName;
-  if(type == "covr")
-    return covr;
-  return String(type, String::Latin1);
+  if(const String *name = otherKnownName(type))
+    return *name;
+  return String(typeBytes, String::Latin1);
+}
+
+// Whether every byte is ASCII and none is zero: such bytes read the same as UTF-8 and
+// as Latin-1, and no piece of a name made of them ends early.
+bool plainAscii(const ByteVector &bytes)
+{
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(bytes.data());
+  for(unsigned i = 0; i < bytes.size(); ++i) {
+    if(u[i] == 0 || u[i] >= 0x80)
+      return false;
+  }
+  return true;
 }
 
 // The name of a freeform item: "----:" + mean + ":" + name, each read as UTF-8.
 String freeFormName(const ByteVector &mean, const ByteVector &name)
 {
-  const NameBytes bytes{{"----:", mean.data(), ":", name.data()}, {5, mean.size(), 1, name.size()}, 4};
   // The known names are ASCII: bytes equal to one read as it is.
-  if(const PropertyEntry *entry = findEntry(bytes))
+  const NameBytes rest{{mean.data(), ":", name.data()}, {mean.size(), 1, name.size()}};
+  if(const PropertyEntry *entry = entryForFreeForm(rest))
     return entry->itemName;
-  String result("----:");
+
+  if(plainAscii(mean) && plainAscii(name)) {
+    // The name as one text, decoded once.
+    const size_t size = freeFormPrefixSize + mean.size() + 1 + name.size();
+    auto fill = [&](char *text) {
+      std::memcpy(text, freeFormPrefix, freeFormPrefixSize);
+      text += freeFormPrefixSize;
+      if(!mean.isEmpty())
+        std::memcpy(text, mean.data(), mean.size());
+      text += mean.size();
+      *text++ = ':';
+      if(!name.isEmpty())
+        std::memcpy(text, name.data(), name.size());
+    };
+    char small[128];
+    if(size < sizeof(small)) {
+      fill(small);
+      small[size] = '\0';
+      return String(small, String::Latin1);
+    }
+    std::string large(size, '\0');
+    fill(&large[0]);
+    return String(large, String::Latin1);
+  }
+  String result(freeFormPrefix);
   result += String(mean, String::UTF8);
   result += ":";
   result += String(name, String::UTF8);
@@ -494,9 +615,8 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   // An atom that could not be read has no name (and length 0): no item.
   if(atom->name.size() != 4)
     return;
-  const unsigned char *type = reinterpret_cast<const unsigned char *>(atom->name.data());
-  const Kind kind = itemKind((static_cast<unsigned int>(type[0]) << 24) | (static_cast<unsigned int>(type[1]) << 16) |
-                             (static_cast<unsigned int>(type[2]) << 8) | static_cast<unsigned int>(type[3]));
+  const unsigned int type = atomType(atom->name.data());
+  const Kind kind = itemKind(type);
 
   switch(kind) {
   case Kind::FreeForm: {
@@ -540,7 +660,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
       return true;
     });
     if(!covers.isEmpty())
-      addItem(itemName(atom->name), Item(covers));
+      addItem(itemName(type, atom->name), Item(covers));
     return;
   }
   case Kind::AnyText:
@@ -552,7 +672,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
                       return true;
                     });
     if(!values.isEmpty())
-      addItem(itemName(atom->name), Item(values));
+      addItem(itemName(type, atom->name), Item(values));
     return;
   }
   case Kind::None:
@@ -574,7 +694,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   if(!found)
     return;
 
-  const String name = itemName(atom->name);
+  const String name = itemName(type, atom->name);
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
@@ -741,10 +861,31 @@ bool MP4::Tag::contains(const String &name) const
 
 // ---- properties -----------------------------------------------------------------
 
+namespace {
+
+// "first", or "first/second" when there is a second number.
+String pairText(const MP4::Item::IntPair &pair)
+{
+  char text[2 * 12 + 2];
+  char *const end = text + sizeof(text) - 1;
+  char *p = std::to_chars(text, end, pair.first).ptr;
+  if(pair.second != 0) {
+    *p++ = '/';
+    p = std::to_chars(p, end, pair.second).ptr;
+  }
+  *p = '\0';
+  return String(text, String::Latin1);
+}
+
+} // namespace
+
 PropertyMap MP4::Tag::properties() const
 {
   PropertyMap props;
-  for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it) {
+  // The keys of the table are upper case already: they go into the map as they are.
+  Map<String, StringList> &entries = props;
+  const ItemMap &items = d->items;
+  for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it) {
     const PropertyEntry *entry = entryForItem(it->first);
     if(!entry) {
       props.unsupportedData().append(it->first);
@@ -752,23 +893,18 @@ PropertyMap MP4::Tag::properties() const
     }
     const Item &item = it->second;
     // Each key belongs to one item name, so that no key is met twice here.
-    StringList &values = props[entry->key];
+    StringList &values = entries[entry->key];
     switch(entry->form) {
-    case ValueForm::Pair: {
-      const Item::IntPair pair = item.toIntPair();
-      String value = String::number(pair.first);
-      if(pair.second != 0)
-        value += "/" + String::number(pair.second);
-      values = StringList(value);
+    case ValueForm::Pair:
+      values.append(pairText(item.toIntPair()));
       break;
-    }
     case ValueForm::Int:
-      values = StringList(String::number(item.toInt()));
+      values.append(String::number(item.toInt()));
       break;
     case ValueForm::Bool: {
       static const String one("1");
       static const String zero("0");
-      values = StringList(item.toBool() ? one : zero);
+      values.append(item.toBool() ? one : zero);
       break;
     }
     case ValueForm::Text:

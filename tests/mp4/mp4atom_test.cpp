@@ -135,3 +135,42 @@ TEST(MP4Atom, FindAndPathFollowFirstChildOfEachName)
   EXPECT_LT(stco.front()->offset, stco.back()->offset);
   EXPECT_EQ(atoms.find("moov")->findall("trak").size(), 3u);
 }
+
+// Under the sanitizer build a child that is not deleted, or deleted twice, fails here.
+TEST(MP4Atom, AtomsDeleteTheirChildrenAddedOrRead)
+{
+  const ByteVector bytes = atom("moov", atom("mvhd", zeros(4)) + atom("udta"));
+  const ByteVector extra = atom("free", zeros(4));
+  ByteVectorStream extraStream(extra);
+  RawFile extraFile(&extraStream);
+  auto readExtra = [&]() {
+    extraFile.seek(0);
+    return new MP4::Atom(&extraFile);
+  };
+
+  MP4::AtomList kept;
+  {
+    ByteVectorStream stream(bytes);
+    RawFile file(&stream);
+    MP4::Atoms atoms(&file);
+    MP4::Atom *moov = atoms.find("moov");
+    ASSERT_NE(moov, nullptr);
+    EXPECT_TRUE(moov->children.owning());
+
+    // A leaf and an empty container: read without children, then given some.
+    MP4::Atom *mvhd = moov->find("mvhd");
+    MP4::Atom *udta = moov->find("udta");
+    ASSERT_NE(mvhd, nullptr);
+    ASSERT_NE(udta, nullptr);
+    EXPECT_TRUE(mvhd->children.isEmpty());
+    EXPECT_TRUE(udta->children.isEmpty());
+    mvhd->children.append(readExtra());
+    udta->children.append(readExtra());
+    udta->children.append(readExtra());
+    // A copy of a child list that outlives the tree keeps its atoms alive until it goes.
+    kept = udta->children;
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept.front()->name, "free");
+  EXPECT_EQ(kept.back()->length, 12);
+}

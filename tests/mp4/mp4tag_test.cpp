@@ -74,6 +74,11 @@ TEST(MP4Tag, ReadsItemsByKind)
     {"freeform without data is nothing", freeform("com.apple.iTunes", "LABEL", ByteVector()), ""},
     {"unmapped items are listed", text("abcd", "x") + atom("covr", data(13, ByteVector("\xff\xd8"))),
      "unsupported=abcd|covr"},
+    {"items of a kind without a property key are listed by name",
+     atom("stik", data(21, ByteVector(1, '\1'))) + atom("cnID", data(21, u32(5))) +
+       atom("hdvd", data(21, ByteVector(1, '\1'))) + atom("rate", data(1, ByteVector("5"))) +
+       atom("plID", data(21, u64(7))) + atom("akIE", data(1, ByteVector("x"))),
+     "unsupported=akIE|cnID|hdvd|plID|rate|stik"},
     {"freeform names next to known ones keep their own text",
      freeform("com.apple.iTunes", "LABE", data(1, ByteVector("x"))) +
        freeform("com.apple.iTunes", "LABELS", data(1, ByteVector("x"))) +
@@ -210,4 +215,79 @@ TEST(MP4Tag, RendersItemsByKind)
   EXPECT_EQ(t->item("stik").toByte(), 9);
   EXPECT_EQ(t->item("tmpo").toInt(), 300);
   EXPECT_EQ(t->item("----:org.example:bin").atomDataType(), static_cast<MP4::AtomDataType>(7));
+}
+
+// The name of a freeform item read from a file: "----:" + mean + ":" + name, each piece
+// decoded as UTF-8 on its own (a piece ends at its first zero byte; one that is not
+// UTF-8 reads as nothing), whether or not it is one of the names the tag knows.
+TEST(MP4Tag, FreeformNamesReadFromAFile)
+{
+  const std::string longName(200, 'n');
+  struct Case {
+    const char *what;
+    ByteVector mean;
+    ByteVector name;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+    {"known", ByteVector("com.apple.iTunes"), ByteVector("MusicBrainz Album Id"),
+     L"----:com.apple.iTunes:MusicBrainz Album Id"},
+    {"known mean, unknown name", ByteVector("com.apple.iTunes"), ByteVector("iTunSMPB"),
+     L"----:com.apple.iTunes:iTunSMPB"},
+    {"empty mean and name", ByteVector(""), ByteVector(""), L"----::"},
+    {"longer than a line", ByteVector("org.example"), ByteVector(longName.c_str()),
+     L"----:org.example:" + std::wstring(200, L'n')},
+    {"UTF-8 in the name", ByteVector("org.example"), ByteVector("caf\xc3\xa9"), L"----:org.example:caf\u00e9"},
+    {"Latin-1 byte in the mean is not UTF-8", ByteVector("caf\xe9"), ByteVector("x"), L"----::x"},
+    {"zero byte ends the name", ByteVector("org.example"), ByteVector("ab\0cd", 5), L"----:org.example:ab"},
+    {"zero byte ends the mean", ByteVector("org\0x", 5), ByteVector("cd"), L"----:org:cd"},
+  };
+  for(const Case &c : cases) {
+    const ByteVector item = atom("----", atom("mean", u32(0) + c.mean) + atom("name", u32(0) + c.name) +
+                                           data(1, ByteVector("v")));
+    Opened f(withIlst(item));
+    MP4::Tag *tag = f.file.tag();
+    ASSERT_TRUE(tag) << c.what;
+    ASSERT_EQ(tag->itemMap().size(), 1u) << c.what;
+    EXPECT_EQ(tag->itemMap().begin()->first.toWString(), c.expected) << c.what;
+    EXPECT_EQ(tag->item(String(c.expected, String::UTF16BE)).toStringList(), StringList(String("v"))) << c.what;
+  }
+}
+
+// The property view of items set by name: which names are known, and the text of the
+// numbers.
+TEST(MP4Tag, PropertiesOfItemsSetByName)
+{
+  struct Case {
+    const char *what;
+    String name;
+    MP4::Item item;
+    std::string expected;
+  };
+  const StringList v(String("v"));
+  const Case cases[] = {
+    {"four Latin-1 characters", String("\xa9" "nam"), MP4::Item(v), "TITLE=v;"},
+    {"same units above Latin-1 are no atom type", String(std::wstring(L"\u01a9nam"), String::UTF16BE),
+     MP4::Item(v), "unsupported=\xc6\xa9nam"},
+    {"a known name with one more character", String("\xa9" "nam "), MP4::Item(v), "unsupported=\xc2\xa9nam "},
+    {"freeform known", String("----:com.apple.iTunes:ASIN"), MP4::Item(v), "ASIN=v;"},
+    {"freeform prefix alone", String("----:"), MP4::Item(v), "unsupported=----:"},
+    {"freeform with a longer name", String("----:com.apple.iTunes:ASINS"), MP4::Item(v),
+     "unsupported=----:com.apple.iTunes:ASINS"},
+    {"freeform with a shorter name", String("----:com.apple.iTunes:ASI"), MP4::Item(v),
+     "unsupported=----:com.apple.iTunes:ASI"},
+    {"pair without total", String("trkn"), MP4::Item(7, 0), "TRACKNUMBER=7;"},
+    {"pair with total", String("disk"), MP4::Item(2, 10), "DISCNUMBER=2/10;"},
+    {"negative pair", String("trkn"), MP4::Item(-3, -40), "TRACKNUMBER=-3/-40;"},
+    {"widest pair", String("trkn"), MP4::Item(-2147483647 - 1, 2147483647),
+     "TRACKNUMBER=-2147483648/2147483647;"},
+    {"zero pair", String("disk"), MP4::Item(0, 0), "DISCNUMBER=0;"},
+    {"number", String("tmpo"), MP4::Item(-12), "BPM=-12;"},
+    {"flag", String("pcst"), MP4::Item(false), "PODCAST=0;"},
+  };
+  for(const Case &c : cases) {
+    MP4::Tag tag;
+    tag.setItem(c.name, c.item);
+    EXPECT_EQ(show(tag.properties()), c.expected) << c.what;
+  }
 }
