@@ -416,6 +416,11 @@ bool File::isSupported(IOStream *stream)
   bool found = false;
   const auto *bytes = reinterpret_cast<const unsigned char *>(data.data());
   for(unsigned i = 0; i + 1 < data.size() && !found; ++i) {
+    // A frame sync begins with 0xFF.
+    const void *next = std::memchr(bytes + i, 0xFF, data.size() - 1 - i);
+    if(!next)
+      break;
+    i = static_cast<unsigned>(static_cast<const unsigned char *>(next) - bytes);
     if(!isFrameSync(bytes[i], bytes[i + 1]))
       continue;
     // The header's four bytes, when they are in hand, rule out most candidates without
