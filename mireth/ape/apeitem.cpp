@@ -1,5 +1,6 @@
 #include "mireth/ape/apeitem.h"
 
+#include "mireth/ape/apeitemlayout_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <cstring>
@@ -10,8 +11,7 @@ namespace APE {
 
 namespace {
 
-// Value length, flags and the zero that ends the key.
-constexpr unsigned fixedSize = 9;
+constexpr unsigned fixedSize = ItemLayout::fixedSize;
 
 constexpr unsigned readOnlyFlag = 1;
 constexpr unsigned typeShift = 1;
@@ -237,7 +237,7 @@ void Item::parse(const ByteVector &data)
 void Item::read(const ByteVector &data, unsigned offset, const String &key, unsigned keyLength,
                 unsigned valueLength)
 {
-  const unsigned flags = data.toUInt(offset + 4, false);
+  const unsigned flags = ItemLayout::word(data.data() + offset + ItemLayout::flagsOffset);
   d->key = key;
   d->readOnly = (flags & readOnlyFlag) != 0;
   d->type = static_cast<ItemTypes>((flags >> typeShift) & typeMask);
@@ -264,7 +264,7 @@ void Item::read(const ByteVector &data, unsigned offset, const String &key, unsi
     }
     const unsigned index = static_cast<unsigned>(static_cast<const char *>(separator) - value);
     d->values.append(index == previous
-                       ? String(ByteVector(), String::UTF8)
+                       ? String()
                        : String(data.mid(valueOffset + previous, index - previous), String::UTF8));
     previous = index + 1;
   }

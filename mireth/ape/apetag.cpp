@@ -1,6 +1,7 @@
 #include "mireth/ape/apetag.h"
 
 #include "mireth/ape/apefooter.h"
+#include "mireth/ape/apeitemlayout_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/sortedsearch_p.h"
 #include "mireth/toolkit/stringlist.h"
@@ -15,11 +16,8 @@ namespace APE {
 
 namespace {
 
-// The smallest item: value length and flags (8 bytes), a two-byte key and its
-// terminating zero.
-constexpr unsigned minimumItemSize = 11;
-// Value length, flags and the key's terminating zero.
-constexpr unsigned itemFixedSize = 9;
+constexpr unsigned minimumItemSize = ItemLayout::minimumSize;
+constexpr unsigned itemFixedSize = ItemLayout::fixedSize;
 
 // APE item keys and the property keys they stand for, in the order they are applied.
 const std::pair<const char *, const char *> keyConversions[] = {
@@ -33,18 +31,25 @@ const std::pair<const char *, const char *> keyConversions[] = {
 };
 
 // The property key of an upper-cased item key, or null when the key stays as it is.
-// The strings are made once.
+// The strings are made once; a key of another length is told apart by its length.
 const String *convertedKey(const String &key)
 {
-  static const std::vector<String> converted = [] {
-    std::vector<String> keys;
+  struct Conversion
+  {
+    unsigned length;
+    String property;
+  };
+  static const std::vector<Conversion> converted = [] {
+    std::vector<Conversion> keys;
     for(const auto &conversion : keyConversions)
-      keys.emplace_back(conversion.second, String::Latin1);
+      keys.push_back({ static_cast<unsigned>(std::strlen(conversion.first)),
+                       String(conversion.second, String::Latin1) });
     return keys;
   }();
+  const unsigned length = key.size();
   for(size_t i = 0; i < converted.size(); ++i) {
-    if(key == keyConversions[i].first)
-      return &converted[i];
+    if(converted[i].length == length && key == keyConversions[i].first)
+      return &converted[i].property;
   }
   return nullptr;
 }
@@ -118,6 +123,9 @@ bool isValidKey(const char *key, unsigned length)
     if(!isValidKeyByte(static_cast<unsigned char>(key[i])))
       return false;
   }
+  // The reserved keys have three or four letters.
+  if(length > 4 || length < 3)
+    return true;
   for(const char *reserved : reservedKeys) {
     unsigned i = 0;
     for(; i < length && reserved[i] != 0; ++i) {
@@ -313,14 +321,23 @@ bool Tag::isEmpty() const
 PropertyMap Tag::properties() const
 {
   PropertyMap map;
+  // The keys of the item map are upper-cased already, and so are the converted keys:
+  // they go into the map's entries as they are, without normalising them again.
+  Map<String, StringList> &entries = map;
   for(const auto &entry : d->itemListMap) {
-    const String key = entry.first.upper();
+    const String &key = entry.first;
     if(entry.second.type() != Item::Text || key.isEmpty()) {
-      map.unsupportedData().append(entry.first);
+      map.unsupportedData().append(key);
       continue;
     }
     const String *converted = convertedKey(key);
-    map.insert(converted ? *converted : key, entry.second.values());
+    // Two items can give one property ("TRACK" and "TRACKNUMBER"): the values are
+    // appended in key order.
+    StringList &values = entries[converted ? *converted : key];
+    if(values.isEmpty())
+      values = entry.second.values();
+    else
+      values.append(entry.second.values());
   }
   return map;
 }
@@ -461,15 +478,15 @@ void Tag::parse(const ByteVector &data)
   const char *bytes = data.data();
   unsigned pos = 0;
   for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
-    const char *key = bytes + pos + 8;
-    const void *keyEnd = std::memchr(key, 0, size - (pos + 8));
+    const char *key = bytes + pos + ItemLayout::keyOffset;
+    const void *keyEnd = std::memchr(key, 0, size - (pos + ItemLayout::keyOffset));
     if(!keyEnd)
       break;
 
     // The whole item (fixed fields, key, terminator and value) must lie in the area.
     const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
-    const unsigned valueLength = data.toUInt(pos, false);
-    const unsigned valueStart = pos + 8 + keyLength + 1;
+    const unsigned valueLength = ItemLayout::word(bytes + pos);
+    const unsigned valueStart = pos + itemFixedSize + keyLength;
     if(valueStart > size || valueLength > size - valueStart)
       break;
 
