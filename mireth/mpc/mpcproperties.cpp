@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace Mireth {
 namespace MPC {
@@ -90,11 +91,16 @@ Properties::Properties(File *file, long streamLength, ReadStyle style) :
 {
   if(!file || !file->isOpen())
     return;
-  const ByteVector magic = file->readBlock(4);
-  if(magic == "MPCK")
+  // One read for the SV7 header; an SV8 stream is walked packet by packet behind its
+  // four-byte magic.
+  const long start = file->tell();
+  const ByteVector header = file->readBlock(sv7HeaderSize);
+  if(header.size() >= 4 && std::memcmp(header.data(), "MPCK", 4) == 0) {
+    file->seek(start + 4);
     readSV8(file, streamLength);
+  }
   else
-    readSV7(magic + file->readBlock(sv7HeaderSize - 4), streamLength);
+    readSV7(header, streamLength);
 }
 
 Properties::Properties(const ByteVector &data, long streamLength, ReadStyle style) :
