@@ -5,6 +5,9 @@
 // list: the value length and the flags, two little-endian 32-bit words, then the key
 // and the zero that ends it.
 
+#include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/stringlist.h"
+
 namespace Mireth {
 namespace APE {
 namespace ItemLayout {
@@ -15,6 +18,10 @@ constexpr unsigned fixedSize = 9;
 constexpr unsigned minimumSize = fixedSize + 2;
 constexpr unsigned flagsOffset = 4;
 constexpr unsigned keyOffset = 8;
+// Bit 0 of the flags marks a read-only item, bits 1-2 give its type (Item::ItemTypes).
+constexpr unsigned readOnlyFlag = 1;
+constexpr unsigned typeShift = 1;
+constexpr unsigned typeMask = 0x03;
 
 // The little-endian 32-bit word at bytes; the caller has checked that the four bytes
 // are there.
@@ -24,6 +31,11 @@ inline unsigned word(const char *bytes)
   return static_cast<unsigned>(b[0]) | (static_cast<unsigned>(b[1]) << 8) |
          (static_cast<unsigned>(b[2]) << 16) | (static_cast<unsigned>(b[3]) << 24);
 }
+
+// The values of a text item whose value of valueLength bytes begins at valueOffset in
+// data (the caller has checked that it lies inside): UTF-8 values separated by single
+// zero bytes.
+StringList textValues(const ByteVector &data, unsigned valueOffset, unsigned valueLength);
 
 } // namespace ItemLayout
 } // namespace APE

@@ -139,6 +139,46 @@ bool isValidKey(const char *key, unsigned length)
   return true;
 }
 
+// Calls visit(position, key, keyLength, valueLength) for each item of the item area
+// data whose key is valid, in the order stored; a visit that returns false ends the
+// walk. The walk ends at count items or at the first item that does not fit the
+// remaining bytes.
+template <class Visit>
+void walkItems(const ByteVector &data, unsigned count, Visit visit)
+{
+  const unsigned size = data.size();
+  if(size < minimumItemSize || count == 0)
+    return;
+
+  const char *bytes = data.data();
+  unsigned pos = 0;
+  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
+    const char *key = bytes + pos + ItemLayout::keyOffset;
+    const void *keyEnd = std::memchr(key, 0, size - (pos + ItemLayout::keyOffset));
+    if(!keyEnd)
+      break;
+
+    // The whole item (fixed fields, key, terminator and value) must lie in the area.
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
+    const unsigned valueLength = ItemLayout::word(bytes + pos);
+    const unsigned valueStart = pos + itemFixedSize + keyLength;
+    if(valueStart > size || valueLength > size - valueStart)
+      break;
+
+    if(isValidKey(key, keyLength) && !visit(pos, key, keyLength, valueLength))
+      return;
+    pos += itemFixedSize + keyLength + valueLength;
+  }
+}
+
+// The upper-cased form of a stored key (raw bytes), under which the tag keeps its item.
+String upperKey(const char *key, unsigned length)
+{
+  if(const CommonKey *common = commonKey(key, length))
+    return common->upper;
+  return String(ByteVector(key, length), String::Latin1).upper();
+}
+
 } // namespace
 
 class Tag::TagPrivate
@@ -147,25 +187,125 @@ public:
   File *file = nullptr;
   long footerLocation = -1;
   Footer footer;
-  ItemListMap itemListMap;
+
+  // The items as read from the file stay in their bytes (with the item count of the
+  // footer they were read with) until something asks for the items themselves: a scan
+  // that only wants the property map builds it from the bytes, without making an Item
+  // of each.
+  mutable ByteVector unreadItems;
+  mutable unsigned unreadCount = 0;
+  mutable ItemListMap itemListMap;
+
+  // Whether items are still in their bytes.
+  bool itemsUnread() const { return unreadCount != 0; }
+
+  ItemListMap &items() const
+  {
+    if(itemsUnread()) {
+      const ByteVector data = unreadItems;
+      const unsigned count = unreadCount;
+      unreadItems = ByteVector();
+      unreadCount = 0;
+      readItems(data, count);
+    }
+    return itemListMap;
+  }
+
+  // Keeps the item area data read from the file, to be read when needed.
+  void keepItems(const ByteVector &data)
+  {
+    if(data.size() < minimumItemSize || footer.itemCount() == 0)
+      return;
+    unreadItems = data;
+    unreadCount = footer.itemCount();
+  }
+
+  // Reads the items of the area data into the item map.
+  void readItems(const ByteVector &data, unsigned count) const
+  {
+    walkItems(data, count, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
+      if(const CommonKey *common = commonKey(key, keyLength)) {
+        itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
+      }
+      else {
+        const String itemKey(data.mid(pos + ItemLayout::keyOffset, keyLength), String::Latin1);
+        itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+      }
+      return true;
+    });
+  }
+
+  // What properties() gives for the items still in their bytes: the same as for the
+  // item map they would make.
+  PropertyMap unreadProperties() const;
 
   String text(const char *key) const
   {
-    const auto it = itemListMap.find(key);
-    if(it == itemListMap.end() || it->second.isEmpty())
+    const ItemListMap &map = items();
+    const auto it = map.find(key);
+    if(it == map.end() || it->second.isEmpty())
       return String();
     return it->second.values().toString(" ");
   }
 
   unsigned number(const char *key) const
   {
-    const auto it = itemListMap.find(key);
-    if(it == itemListMap.end() || it->second.isEmpty())
+    const ItemListMap &map = items();
+    const auto it = map.find(key);
+    if(it == map.end() || it->second.isEmpty())
       return 0;
     const int value = it->second.toString().toInt();
     return value > 0 ? static_cast<unsigned>(value) : 0;
   }
 };
+
+PropertyMap Tag::TagPrivate::unreadProperties() const
+{
+  // The items under their upper-cased keys, sorted by key and then by position: of
+  // items with the same key the last one stored is the one the item map keeps.
+  struct Stored
+  {
+    String key;
+    unsigned position;
+    unsigned keyLength;
+    unsigned valueLength;
+  };
+  const ByteVector &data = unreadItems;
+  std::vector<Stored> stored;
+  stored.reserve(std::min(unreadCount, data.size() / minimumItemSize));
+  walkItems(data, unreadCount, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
+    stored.push_back({ upperKey(key, keyLength), pos, keyLength, valueLength });
+    return true;
+  });
+  std::sort(stored.begin(), stored.end(), [](const Stored &a, const Stored &b) {
+    if(a.key == b.key)
+      return a.position < b.position;
+    return a.key < b.key;
+  });
+
+  PropertyMap map;
+  Map<String, StringList> &entries = map;
+  const char *bytes = data.data();
+  for(size_t i = 0; i < stored.size(); ++i) {
+    if(i + 1 < stored.size() && stored[i + 1].key == stored[i].key)
+      continue;
+    const Stored &item = stored[i];
+    const unsigned flags = ItemLayout::word(bytes + item.position + ItemLayout::flagsOffset);
+    if(((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) != Item::Text) {
+      map.unsupportedData().append(item.key);
+      continue;
+    }
+    const StringList values = ItemLayout::textValues(
+      data, item.position + itemFixedSize + item.keyLength, item.valueLength);
+    const String *converted = convertedKey(item.key);
+    StringList &mine = entries[converted ? *converted : item.key];
+    if(mine.isEmpty())
+      mine = values;
+    else
+      mine.append(values);
+  }
+  return map;
+}
 
 Tag::Tag() :
   d(std::make_unique<TagPrivate>())
@@ -194,13 +334,13 @@ Footer *Tag::footer() const
 
 const ItemListMap &Tag::itemListMap() const
 {
-  return d->itemListMap;
+  return d->items();
 }
 
 void Tag::setItem(const String &key, const Item &item)
 {
   if(checkKey(key))
-    d->itemListMap.insert(key.upper(), item);
+    d->items().insert(key.upper(), item);
 }
 
 void Tag::addValue(const String &key, const String &value, bool replace)
@@ -210,8 +350,9 @@ void Tag::addValue(const String &key, const String &value, bool replace)
   if(value.isEmpty())
     return;
 
-  const auto it = d->itemListMap.find(key.upper());
-  if(it == d->itemListMap.end() || it->second.type() != Item::Text)
+  ItemListMap &items = d->items();
+  const auto it = items.find(key.upper());
+  if(it == items.end() || it->second.type() != Item::Text)
     setItem(key, Item(key, value));
   else
     it->second.appendValue(value);
@@ -226,7 +367,7 @@ void Tag::setData(const String &key, const ByteVector &data)
 
 void Tag::removeItem(const String &key)
 {
-  d->itemListMap.erase(key.upper());
+  d->items().erase(key.upper());
 }
 
 bool Tag::checkKey(const String &key)
@@ -315,16 +456,28 @@ void Tag::setTrack(unsigned track)
 
 bool Tag::isEmpty() const
 {
+  if(d->itemsUnread()) {
+    // Items still in their bytes: empty unless one of them has a valid key and fits.
+    bool found = false;
+    walkItems(d->unreadItems, d->unreadCount, [&](unsigned, const char *, unsigned, unsigned) {
+      found = true;
+      return false;
+    });
+    return !found;
+  }
   return d->itemListMap.isEmpty();
 }
 
 PropertyMap Tag::properties() const
 {
+  if(d->itemsUnread())
+    return d->unreadProperties();
+
   PropertyMap map;
   // The keys of the item map are upper-cased already, and so are the converted keys:
   // they go into the map's entries as they are, without normalising them again.
   Map<String, StringList> &entries = map;
-  for(const auto &entry : d->itemListMap) {
+  for(const auto &entry : d->items()) {
     const String &key = entry.first;
     if(entry.second.type() != Item::Text || key.isEmpty()) {
       map.unsupportedData().append(key);
@@ -356,7 +509,7 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
 
   // Text items without a key in the map go; binary and locator items stay.
   StringList remove;
-  for(const auto &entry : d->itemListMap) {
+  for(const auto &entry : d->items()) {
     const String key = entry.first.upper();
     if(entry.second.type() == Item::Text && !key.isEmpty() && !properties.contains(key))
       remove.append(entry.first);
@@ -372,8 +525,9 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
       invalid.insert(key, values);
       continue;
     }
-    const auto it = d->itemListMap.find(key.upper());
-    if(it != d->itemListMap.end() && it->second.values() == values)
+    const ItemListMap &items = d->items();
+    const auto it = items.find(key.upper());
+    if(it != items.end() && it->second.values() == values)
       continue;
     if(values.isEmpty()) {
       removeItem(key);
@@ -408,7 +562,7 @@ ByteVector Tag::render() const
 {
   ByteVector items;
   unsigned itemCount = 0;
-  for(const auto &entry : d->itemListMap) {
+  for(const auto &entry : d->items()) {
     const ByteVector item = entry.second.render();
     // An empty item writes no bytes, and so is not counted either.
     if(item.isEmpty())
@@ -454,7 +608,7 @@ void Tag::read()
       if(block.size() < 8 || std::memcmp(block.data(), "APETAGEX", 8) != 0)
         d->footer.setHeaderPresent(false);
       if(itemsSize > 0 && block.size() > Footer::size())
-        parse(block.mid(Footer::size()));
+        d->keepItems(block.mid(Footer::size()));
       return;
     }
     d->footer.setHeaderPresent(false);
@@ -465,42 +619,13 @@ void Tag::read()
     return;
 
   file->seek(itemsLocation);
-  parse(file->readBlock(itemsSize));
+  d->keepItems(file->readBlock(itemsSize));
 }
 
 void Tag::parse(const ByteVector &data)
 {
-  const unsigned size = data.size();
-  const unsigned count = d->footer.itemCount();
-  if(size < minimumItemSize || count == 0)
-    return;
-
-  const char *bytes = data.data();
-  unsigned pos = 0;
-  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
-    const char *key = bytes + pos + ItemLayout::keyOffset;
-    const void *keyEnd = std::memchr(key, 0, size - (pos + ItemLayout::keyOffset));
-    if(!keyEnd)
-      break;
-
-    // The whole item (fixed fields, key, terminator and value) must lie in the area.
-    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
-    const unsigned valueLength = ItemLayout::word(bytes + pos);
-    const unsigned valueStart = pos + itemFixedSize + keyLength;
-    if(valueStart > size || valueLength > size - valueStart)
-      break;
-
-    if(isValidKey(key, keyLength)) {
-      if(const CommonKey *common = commonKey(key, keyLength)) {
-        d->itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
-      }
-      else {
-        const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
-        d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
-      }
-    }
-    pos += itemFixedSize + keyLength + valueLength;
-  }
+  d->items();
+  d->readItems(data, d->footer.itemCount());
 }
 
 } // namespace APE
