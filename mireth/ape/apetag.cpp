@@ -108,6 +108,11 @@ const CommonKey *commonKey(const char *key, unsigned length)
 // Keys that would make the tag look like the start of another tag or stream.
 const char *const reservedKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
 
+char upperASCII(char c)
+{
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 bool isValidKeyByte(unsigned char c)
 {
   return c >= 0x20 && c <= 0x7E;
@@ -129,8 +134,7 @@ bool isValidKey(const char *key, unsigned length)
   for(const char *reserved : reservedKeys) {
     unsigned i = 0;
     for(; i < length && reserved[i] != 0; ++i) {
-      const char c = key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - ('a' - 'A')) : key[i];
-      if(c != reserved[i])
+      if(upperASCII(key[i]) != reserved[i])
         break;
     }
     if(i == length && reserved[i] == 0)
@@ -169,6 +173,20 @@ void walkItems(const ByteVector &data, unsigned count, Visit visit)
       return;
     pos += itemFixedSize + keyLength + valueLength;
   }
+}
+
+// Orders two stored keys (raw bytes of printable ASCII) as their upper-cased strings
+// are ordered: negative, zero or positive.
+int compareUpperKeys(const char *a, unsigned aLength, const char *b, unsigned bLength)
+{
+  const unsigned n = std::min(aLength, bLength);
+  for(unsigned i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(upperASCII(a[i]));
+    const auto cb = static_cast<unsigned char>(upperASCII(b[i]));
+    if(ca != cb)
+      return ca < cb ? -1 : 1;
+  }
+  return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
 // The upper-cased form of a stored key (raw bytes), under which the tag keeps its item.
@@ -261,44 +279,49 @@ public:
 
 PropertyMap Tag::TagPrivate::unreadProperties() const
 {
-  // The items under their upper-cased keys, sorted by key and then by position: of
-  // items with the same key the last one stored is the one the item map keeps.
+  // The items in the order of their upper-cased keys, then of their positions: of items
+  // with the same key the last one stored is the one the item map keeps. Keys are
+  // printable ASCII, so their bytes with the letters upper-cased sort as the upper-cased
+  // key strings do; the strings are made only for the items kept.
   struct Stored
   {
-    String key;
-    unsigned position;
+    const char *key;
     unsigned keyLength;
+    unsigned position;
     unsigned valueLength;
   };
   const ByteVector &data = unreadItems;
   std::vector<Stored> stored;
   stored.reserve(std::min(unreadCount, data.size() / minimumItemSize));
   walkItems(data, unreadCount, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
-    stored.push_back({ upperKey(key, keyLength), pos, keyLength, valueLength });
+    stored.push_back({ key, keyLength, pos, valueLength });
     return true;
   });
-  std::sort(stored.begin(), stored.end(), [](const Stored &a, const Stored &b) {
-    if(a.key == b.key)
-      return a.position < b.position;
-    return a.key < b.key;
+  const auto keyOrder = [](const Stored &a, const Stored &b) {
+    return compareUpperKeys(a.key, a.keyLength, b.key, b.keyLength);
+  };
+  std::sort(stored.begin(), stored.end(), [&](const Stored &a, const Stored &b) {
+    const int order = keyOrder(a, b);
+    return order != 0 ? order < 0 : a.position < b.position;
   });
 
   PropertyMap map;
   Map<String, StringList> &entries = map;
   const char *bytes = data.data();
   for(size_t i = 0; i < stored.size(); ++i) {
-    if(i + 1 < stored.size() && stored[i + 1].key == stored[i].key)
+    if(i + 1 < stored.size() && keyOrder(stored[i], stored[i + 1]) == 0)
       continue;
     const Stored &item = stored[i];
+    const String key = upperKey(item.key, item.keyLength);
     const unsigned flags = ItemLayout::word(bytes + item.position + ItemLayout::flagsOffset);
     if(((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) != Item::Text) {
-      map.unsupportedData().append(item.key);
+      map.unsupportedData().append(key);
       continue;
     }
     const StringList values = ItemLayout::textValues(
       data, item.position + itemFixedSize + item.keyLength, item.valueLength);
-    const String *converted = convertedKey(item.key);
-    StringList &mine = entries[converted ? *converted : item.key];
+    const String *converted = convertedKey(key);
+    StringList &mine = entries[converted ? *converted : key];
     if(mine.isEmpty())
       mine = values;
     else

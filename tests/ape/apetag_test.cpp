@@ -271,7 +271,7 @@ TEST(APETag, PropertiesAsReadMatchTheItemMap)
     StringList unsupported;
   } cases[] = {
     { "converted key merged with its property key, in key order",
-      apeTag({ apeItem("TRACKNUMBER", "2"), apeItem("Track", "1"), apeItem("Date", "d"),
+      apeTag({ apeItem("TRACKNUMBER", "2"), apeItem("Track", "1"), apeItem("date", "d"),
                apeItem("YEAR", "y") }),
       { { "DATE", StringList({ "d", "y" }) }, { "TRACKNUMBER", StringList({ "1", "2" }) } }, {} },
     { "later item of the same key in another case wins",
