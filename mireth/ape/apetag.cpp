@@ -77,15 +77,17 @@ struct CommonKey
   unsigned length;
   String key;
   String upper;
+  // The property key of upper when it is converted, else null.
+  const String *property;
 };
 
-// Orders raw key bytes against a table entry: bytes first, then length.
+// Orders raw key bytes against a table entry: length first, so that most steps of a
+// search compare two numbers, then bytes.
 int compareKey(const char *key, unsigned length, const CommonKey &entry)
 {
-  const int order = std::memcmp(key, entry.bytes, std::min(length, entry.length));
-  if(order != 0)
-    return order;
-  return length < entry.length ? -1 : (length > entry.length ? 1 : 0);
+  if(length != entry.length)
+    return length < entry.length ? -1 : 1;
+  return std::memcmp(key, entry.bytes, length);
 }
 
 // The table entry of a stored key (raw bytes); null when it is not a common key.
@@ -95,7 +97,8 @@ const CommonKey *commonKey(const char *key, unsigned length)
     std::vector<CommonKey> entries;
     for(const char *k : commonKeys) {
       const String text(k, String::Latin1);
-      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, text.upper() });
+      const String upper = text.upper();
+      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, upper, convertedKey(upper) });
     }
     std::sort(entries.begin(), entries.end(), [](const CommonKey &a, const CommonKey &b) {
       return compareKey(a.bytes, a.length, b) < 0;
@@ -189,12 +192,23 @@ int compareUpperKeys(const char *a, unsigned aLength, const char *b, unsigned bL
   return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
-// The upper-cased form of a stored key (raw bytes), under which the tag keeps its item.
-String upperKey(const char *key, unsigned length)
+// The upper-cased form of a stored key (raw bytes), under which the tag keeps its item,
+// and the property key it stands for.
+struct PropertyKey
+{
+  String upper;
+  const String *converted;
+
+  const String &property() const { return converted ? *converted : upper; }
+};
+
+PropertyKey propertyKey(const char *key, unsigned length)
 {
   if(const CommonKey *common = commonKey(key, length))
-    return common->upper;
-  return String(ByteVector(key, length), String::Latin1).upper();
+    return { common->upper, common->property };
+  String upper = String(ByteVector(key, length), String::Latin1).upper();
+  const String *converted = convertedKey(upper);
+  return { upper, converted };
 }
 
 } // namespace
@@ -312,16 +326,15 @@ PropertyMap Tag::TagPrivate::unreadProperties() const
     if(i + 1 < stored.size() && keyOrder(stored[i], stored[i + 1]) == 0)
       continue;
     const Stored &item = stored[i];
-    const String key = upperKey(item.key, item.keyLength);
+    const PropertyKey key = propertyKey(item.key, item.keyLength);
     const unsigned flags = ItemLayout::word(bytes + item.position + ItemLayout::flagsOffset);
     if(((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) != Item::Text) {
-      map.unsupportedData().append(key);
+      map.unsupportedData().append(key.upper);
       continue;
     }
     const StringList values = ItemLayout::textValues(
       data, item.position + itemFixedSize + item.keyLength, item.valueLength);
-    const String *converted = convertedKey(key);
-    StringList &mine = entries[converted ? *converted : key];
+    StringList &mine = entries[key.property()];
     if(mine.isEmpty())
       mine = values;
     else
