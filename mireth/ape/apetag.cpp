@@ -267,6 +267,18 @@ public:
     });
   }
 
+  // Whether one of the items still in their bytes has a valid key and fits: whether
+  // the item map would hold anything.
+  bool anyUnreadItem() const
+  {
+    bool found = false;
+    walkItems(unreadItems, unreadCount, [&](unsigned, const char *, unsigned, unsigned) {
+      found = true;
+      return false;
+    });
+    return found;
+  }
+
   // What properties() gives for the items still in their bytes: the same as for the
   // item map they would make.
   PropertyMap unreadProperties() const;
@@ -492,16 +504,7 @@ void Tag::setTrack(unsigned track)
 
 bool Tag::isEmpty() const
 {
-  if(d->itemsUnread()) {
-    // Items still in their bytes: empty unless one of them has a valid key and fits.
-    bool found = false;
-    walkItems(d->unreadItems, d->unreadCount, [&](unsigned, const char *, unsigned, unsigned) {
-      found = true;
-      return false;
-    });
-    return !found;
-  }
-  return d->itemListMap.isEmpty();
+  return d->itemsUnread() ? !d->anyUnreadItem() : d->itemListMap.isEmpty();
 }
 
 PropertyMap Tag::properties() const
