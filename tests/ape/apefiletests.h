@@ -5,6 +5,7 @@
 // WavPack, TrueAudio): fixtures, an ID3v1 block, and the save checks every one of these
 // file classes must pass.
 
+#include "mireth/ape/apetag.h"
 #include "mireth/framework/bytevectorstream.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tag.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace APEFileTest {
@@ -59,6 +61,43 @@ ByteVector saveEdited(const ByteVector &data, Edit edit, bool *saved = nullptr)
   if(saved)
     *saved = ok;
   return *stream.data();
+}
+
+// A file without tags gets an empty APE tag object to store values in, whichever call
+// reaches the tags first; what is stored in it is saved as an APE tag.
+template <class FileT>
+void expectEmptyAPETagOfUntaggedFile(const ByteVector &data)
+{
+  const struct
+  {
+    const char *first;
+    std::function<void(FileT &)> call;
+  } cases[] = {
+    { "APETag(false)", [](FileT &) {} },
+    { "ID3v1Tag(true)", [](FileT &f) { EXPECT_NE(f.ID3v1Tag(true), nullptr); } },
+    { "tag()", [](FileT &f) { EXPECT_TRUE(f.tag()->isEmpty()); } },
+    { "properties()", [](FileT &f) { EXPECT_TRUE(f.properties().isEmpty()); } },
+    { "strip(ID3v1)", [](FileT &f) { f.strip(FileT::ID3v1); } },
+    { "save()", [](FileT &f) { EXPECT_TRUE(f.save()); } },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    Mireth::ByteVectorStream stream(data);
+    FileT file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_FALSE(file.hasAPETag());
+    c.call(file);
+    const Mireth::APE::Tag *ape = file.APETag(false);
+    ASSERT_NE(ape, nullptr);
+    EXPECT_TRUE(ape->isEmpty());
+  }
+
+  const ByteVector saved = saveEdited<FileT>(data, [](FileT &f) { f.tag()->setTitle("T"); });
+  Mireth::ByteVectorStream stream(saved);
+  const FileT file(&stream);
+  EXPECT_TRUE(file.hasAPETag());
+  EXPECT_FALSE(file.hasID3v1Tag());
+  EXPECT_EQ(file.tag()->title(), "T");
 }
 
 // save() returns false and changes nothing on a read-only file and on a file that is
