@@ -63,17 +63,18 @@ ByteVector saveEdited(const ByteVector &data, Edit edit, bool *saved = nullptr)
   return *stream.data();
 }
 
-// A file without tags gets an empty APE tag object to store values in, whichever call
-// reaches the tags first; what is stored in it is saved as an APE tag.
-template <class FileT>
-void expectEmptyAPETagOfUntaggedFile(const ByteVector &data)
+// A file without tags gets an empty tag object to store values in (the one storedTag
+// gives: the APE tag, or TrueAudio's ID3v2 tag), whichever call reaches the tags first;
+// what is stored in it is saved as that tag, which hasStoredTag then reports.
+template <class FileT, class StoredTag, class HasStoredTag>
+void expectEmptyTagOfUntaggedFile(const ByteVector &data, StoredTag storedTag, HasStoredTag hasStoredTag)
 {
   const struct
   {
     const char *first;
     std::function<void(FileT &)> call;
   } cases[] = {
-    { "APETag(false)", [](FileT &) {} },
+    { "the tag itself", [](FileT &) {} },
     { "ID3v1Tag(true)", [](FileT &f) { EXPECT_NE(f.ID3v1Tag(true), nullptr); } },
     { "tag()", [](FileT &f) { EXPECT_TRUE(f.tag()->isEmpty()); } },
     { "properties()", [](FileT &f) { EXPECT_TRUE(f.properties().isEmpty()); } },
@@ -85,19 +86,26 @@ void expectEmptyAPETagOfUntaggedFile(const ByteVector &data)
     Mireth::ByteVectorStream stream(data);
     FileT file(&stream);
     ASSERT_TRUE(file.isValid());
-    EXPECT_FALSE(file.hasAPETag());
+    EXPECT_FALSE(hasStoredTag(file));
     c.call(file);
-    const Mireth::APE::Tag *ape = file.APETag(false);
-    ASSERT_NE(ape, nullptr);
-    EXPECT_TRUE(ape->isEmpty());
+    const Mireth::Tag *stored = storedTag(file);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isEmpty());
   }
 
   const ByteVector saved = saveEdited<FileT>(data, [](FileT &f) { f.tag()->setTitle("T"); });
   Mireth::ByteVectorStream stream(saved);
-  const FileT file(&stream);
-  EXPECT_TRUE(file.hasAPETag());
+  FileT file(&stream);
+  EXPECT_TRUE(hasStoredTag(file));
   EXPECT_FALSE(file.hasID3v1Tag());
-  EXPECT_EQ(file.tag()->title(), "T");
+  EXPECT_EQ(storedTag(file)->title(), "T");
+}
+
+template <class FileT>
+void expectEmptyAPETagOfUntaggedFile(const ByteVector &data)
+{
+  expectEmptyTagOfUntaggedFile<FileT>(
+    data, [](FileT &f) { return f.APETag(false); }, [](const FileT &f) { return f.hasAPETag(); });
 }
 
 // save() returns false and changes nothing on a read-only file and on a file that is
