@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -94,15 +95,21 @@ int compareKey(const char *key, unsigned length, const CommonKey &entry)
 const CommonKey *commonKey(const char *key, unsigned length)
 {
   static const std::vector<CommonKey> table = [] {
-    std::vector<CommonKey> entries;
-    for(const char *k : commonKeys) {
-      const String text(k, String::Latin1);
-      const String upper = text.upper();
-      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, upper, convertedKey(upper) });
-    }
-    std::sort(entries.begin(), entries.end(), [](const CommonKey &a, const CommonKey &b) {
-      return compareKey(a.bytes, a.length, b) < 0;
+    // The spellings are sorted first, so that the strings are made once, in place.
+    std::vector<std::pair<unsigned, const char *>> sorted;
+    sorted.reserve(std::size(commonKeys));
+    for(const char *k : commonKeys)
+      sorted.emplace_back(static_cast<unsigned>(std::strlen(k)), k);
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+      return a.first != b.first ? a.first < b.first : std::memcmp(a.second, b.second, a.first) < 0;
     });
+    std::vector<CommonKey> entries;
+    entries.reserve(sorted.size());
+    for(const auto &k : sorted) {
+      const String text(k.second, String::Latin1);
+      const String upper = text.upper();
+      entries.push_back({ k.second, k.first, text, upper, convertedKey(upper) });
+    }
     return entries;
   }();
   return findSorted(table, [&](const CommonKey &entry) { return compareKey(key, length, entry); });
