@@ -209,11 +209,12 @@ struct PropertyKey
   const String &property() const { return converted ? *converted : upper; }
 };
 
-PropertyKey propertyKey(const char *key, unsigned length)
+// Of the key of length bytes at keyOffset in data, whose bytes are at key.
+PropertyKey propertyKey(const ByteVector &data, const char *key, unsigned keyOffset, unsigned length)
 {
   if(const CommonKey *common = commonKey(key, length))
     return { common->upper, common->property };
-  String upper = String(ByteVector(key, length), String::Latin1).upper();
+  String upper = String(data.mid(keyOffset, length), String::Latin1).upper();
   const String *converted = convertedKey(upper);
   return { upper, converted };
 }
@@ -345,7 +346,8 @@ PropertyMap Tag::TagPrivate::unreadProperties() const
     if(i + 1 < stored.size() && keyOrder(stored[i], stored[i + 1]) == 0)
       continue;
     const Stored &item = stored[i];
-    const PropertyKey key = propertyKey(item.key, item.keyLength);
+    const PropertyKey key =
+      propertyKey(data, item.key, item.position + ItemLayout::keyOffset, item.keyLength);
     const unsigned flags = ItemLayout::word(bytes + item.position + ItemLayout::flagsOffset);
     if(((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) != Item::Text) {
       map.unsupportedData().append(key.upper);
