@@ -61,11 +61,6 @@ public:
   // could not store.
   PropertyMap setProperties(const PropertyMap &properties);
 
-private:
-  void makeDueTag();
-
-public:
-
   // Deletes the tag objects of the kinds named, in memory only; the next save() takes
   // them out of the file. Without an ID3v1 tag object an empty APE tag object is made.
   void strip(bool id3v1, bool ape);
@@ -76,6 +71,9 @@ public:
   // for a read-only or invalid file and when the ID3v2 tag to remove runs past the end
   // of the file; false when a write failed.
   bool save(Mireth::File *file);
+
+private:
+  void makeDueTag();
 };
 
 } // namespace APE
