@@ -35,7 +35,7 @@ File::~File() = default;
 
 Mireth::Tag *File::tag() const
 {
-  return &d->tags.tag;
+  return d->tags.unionTag();
 }
 
 PropertyMap File::properties() const

@@ -29,17 +29,32 @@ void FileTags::read(Mireth::File *file, bool measureID3v2)
                              layout.apeSize))
     tag.set(APEIndex, ape);
 
-  if(layout.id3v1Location < 0)
-    APETag(true);
+  emptyAPETagDue = layout.id3v1Location < 0 && !tag.tag(APEIndex);
+}
+
+void FileTags::makeDueTag()
+{
+  if(emptyAPETagDue) {
+    emptyAPETagDue = false;
+    tag.access<APE::Tag>(APEIndex, true);
+  }
+}
+
+TagUnion *FileTags::unionTag()
+{
+  makeDueTag();
+  return &tag;
 }
 
 APE::Tag *FileTags::APETag(bool create)
 {
+  makeDueTag();
   return tag.access<APE::Tag>(APEIndex, create);
 }
 
 ID3v1::Tag *FileTags::ID3v1Tag(bool create)
 {
+  makeDueTag();
   return tag.access<ID3v1::Tag>(ID3v1Index, create);
 }
 
@@ -52,6 +67,7 @@ PropertyMap FileTags::setProperties(const PropertyMap &properties)
 
 void FileTags::strip(bool id3v1, bool ape)
 {
+  makeDueTag();
   if(id3v1)
     tag.set(ID3v1Index, nullptr);
   if(ape)
@@ -62,6 +78,7 @@ void FileTags::strip(bool id3v1, bool ape)
 
 bool FileTags::save(Mireth::File *file)
 {
+  makeDueTag();
   if(file->readOnly() || !file->isValid())
     return false;
   if(removeID3v2 && layout.id3v2RunsPastEnd(file))

@@ -32,15 +32,26 @@ public:
   // The slots of the tag union.
   enum { APEIndex = 0, ID3v1Index = 1 };
 
+  // The tags. A file without an ID3v1 tag and without an APE tag gets an empty APE tag
+  // object (see read()) when its tags are first asked for through the calls below; the
+  // property map and removeUnsupportedProperties() of the union are the same without
+  // it, and are used on the union directly.
   TagUnion tag;
   TagLayout layout;
   // The next save() removes the leading ID3v2 tag (Musepack's strip(ID3v2)).
   bool removeID3v2 = false;
+  // read() found neither an ID3v1 nor an APE tag: the empty APE tag object is made by
+  // the first call that hands out or changes tags.
+  bool emptyAPETagDue = false;
 
   // Locates and reads the tags; with measureID3v2 a leading ID3v2 tag is measured
-  // first. When the file has no ID3v1 tag an empty APE tag object is made if none was
+  // first. When the file has no ID3v1 tag an empty APE tag object is due if none was
   // found, so that tag() has a place to store values.
   void read(Mireth::File *file, bool measureID3v2);
+
+  // The union of the tags, with the empty APE tag object made when it is due: what the
+  // file classes hand out as their tag().
+  TagUnion *unionTag();
 
   APE::Tag *APETag(bool create);
   ID3v1::Tag *ID3v1Tag(bool create);
@@ -60,6 +71,9 @@ public:
   // for a read-only or invalid file and when the ID3v2 tag to remove runs past the end
   // of the file; false when a write failed.
   bool save(Mireth::File *file);
+
+private:
+  void makeDueTag();
 };
 
 } // namespace APE

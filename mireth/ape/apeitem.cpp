@@ -1,5 +1,6 @@
 #include "mireth/ape/apeitem.h"
 
+#include "mireth/ape/apeitemlayout_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <cstring>
@@ -10,12 +11,11 @@ namespace APE {
 
 namespace {
 
-// Value length, flags and the zero that ends the key.
-constexpr unsigned fixedSize = 9;
+constexpr unsigned fixedSize = ItemLayout::fixedSize;
 
-constexpr unsigned readOnlyFlag = 1;
-constexpr unsigned typeShift = 1;
-constexpr unsigned typeMask = 0x03;
+using ItemLayout::readOnlyFlag;
+using ItemLayout::typeMask;
+using ItemLayout::typeShift;
 
 // The UTF-8 values separated by single zero bytes.
 ByteVector joinValues(const StringList &values)
@@ -237,7 +237,7 @@ void Item::parse(const ByteVector &data)
 void Item::read(const ByteVector &data, unsigned offset, const String &key, unsigned keyLength,
                 unsigned valueLength)
 {
-  const unsigned flags = data.toUInt(offset + 4, false);
+  const unsigned flags = ItemLayout::word(data.data() + offset + ItemLayout::flagsOffset);
   d->key = key;
   d->readOnly = (flags & readOnlyFlag) != 0;
   d->type = static_cast<ItemTypes>((flags >> typeShift) & typeMask);
@@ -249,25 +249,29 @@ void Item::read(const ByteVector &data, unsigned offset, const String &key, unsi
     return;
   }
 
-  // The UTF-8 values are separated by single zero bytes; a zero at the very end adds no
-  // value, two zeros in a row give an empty one.
   d->binaryData.clear();
-  d->values.clear();
+  d->values = ItemLayout::textValues(data, valueOffset, valueLength);
+}
+
+StringList ItemLayout::textValues(const ByteVector &data, unsigned valueOffset, unsigned valueLength)
+{
+  // A zero at the very end adds no value, two zeros in a row give an empty one.
+  StringList values;
   const char *value = data.data() + valueOffset;
   unsigned previous = 0;
   while(previous < valueLength) {
     const void *separator = std::memchr(value + previous, 0, valueLength - previous);
     if(!separator) {
-      d->values.append(String(data.mid(valueOffset + previous, valueLength - previous),
-                              String::UTF8));
+      values.append(String(data.mid(valueOffset + previous, valueLength - previous), String::UTF8));
       break;
     }
     const unsigned index = static_cast<unsigned>(static_cast<const char *>(separator) - value);
-    d->values.append(index == previous
-                       ? String(ByteVector(), String::UTF8)
-                       : String(data.mid(valueOffset + previous, index - previous), String::UTF8));
+    values.append(index == previous
+                    ? String()
+                    : String(data.mid(valueOffset + previous, index - previous), String::UTF8));
     previous = index + 1;
   }
+  return values;
 }
 
 ByteVector Item::render() const

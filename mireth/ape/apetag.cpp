@@ -1,12 +1,14 @@
 #include "mireth/ape/apetag.h"
 
 #include "mireth/ape/apefooter.h"
+#include "mireth/ape/apeitemlayout_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/sortedsearch_p.h"
 #include "mireth/toolkit/stringlist.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -15,11 +17,8 @@ namespace APE {
 
 namespace {
 
-// The smallest item: value length and flags (8 bytes), a two-byte key and its
-// terminating zero.
-constexpr unsigned minimumItemSize = 11;
-// Value length, flags and the key's terminating zero.
-constexpr unsigned itemFixedSize = 9;
+constexpr unsigned minimumItemSize = ItemLayout::minimumSize;
+constexpr unsigned itemFixedSize = ItemLayout::fixedSize;
 
 // APE item keys and the property keys they stand for, in the order they are applied.
 const std::pair<const char *, const char *> keyConversions[] = {
@@ -33,18 +32,25 @@ const std::pair<const char *, const char *> keyConversions[] = {
 };
 
 // The property key of an upper-cased item key, or null when the key stays as it is.
-// The strings are made once.
+// The strings are made once; a key of another length is told apart by its length.
 const String *convertedKey(const String &key)
 {
-  static const std::vector<String> converted = [] {
-    std::vector<String> keys;
+  struct Conversion
+  {
+    unsigned length;
+    String property;
+  };
+  static const std::vector<Conversion> converted = [] {
+    std::vector<Conversion> keys;
     for(const auto &conversion : keyConversions)
-      keys.emplace_back(conversion.second, String::Latin1);
+      keys.push_back({ static_cast<unsigned>(std::strlen(conversion.first)),
+                       String(conversion.second, String::Latin1) });
     return keys;
   }();
+  const unsigned length = key.size();
   for(size_t i = 0; i < converted.size(); ++i) {
-    if(key == keyConversions[i].first)
-      return &converted[i];
+    if(converted[i].length == length && key == keyConversions[i].first)
+      return &converted[i].property;
   }
   return nullptr;
 }
@@ -72,29 +78,38 @@ struct CommonKey
   unsigned length;
   String key;
   String upper;
+  // The property key of upper when it is converted, else null.
+  const String *property;
 };
 
-// Orders raw key bytes against a table entry: bytes first, then length.
+// Orders raw key bytes against a table entry: length first, so that most steps of a
+// search compare two numbers, then bytes.
 int compareKey(const char *key, unsigned length, const CommonKey &entry)
 {
-  const int order = std::memcmp(key, entry.bytes, std::min(length, entry.length));
-  if(order != 0)
-    return order;
-  return length < entry.length ? -1 : (length > entry.length ? 1 : 0);
+  if(length != entry.length)
+    return length < entry.length ? -1 : 1;
+  return std::memcmp(key, entry.bytes, length);
 }
 
 // The table entry of a stored key (raw bytes); null when it is not a common key.
 const CommonKey *commonKey(const char *key, unsigned length)
 {
   static const std::vector<CommonKey> table = [] {
-    std::vector<CommonKey> entries;
-    for(const char *k : commonKeys) {
-      const String text(k, String::Latin1);
-      entries.push_back({ k, static_cast<unsigned>(std::strlen(k)), text, text.upper() });
-    }
-    std::sort(entries.begin(), entries.end(), [](const CommonKey &a, const CommonKey &b) {
-      return compareKey(a.bytes, a.length, b) < 0;
+    // The spellings are sorted first, so that the strings are made once, in place.
+    std::vector<std::pair<unsigned, const char *>> sorted;
+    sorted.reserve(std::size(commonKeys));
+    for(const char *k : commonKeys)
+      sorted.emplace_back(static_cast<unsigned>(std::strlen(k)), k);
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+      return a.first != b.first ? a.first < b.first : std::memcmp(a.second, b.second, a.first) < 0;
     });
+    std::vector<CommonKey> entries;
+    entries.reserve(sorted.size());
+    for(const auto &k : sorted) {
+      const String text(k.second, String::Latin1);
+      const String upper = text.upper();
+      entries.push_back({ k.second, k.first, text, upper, convertedKey(upper) });
+    }
     return entries;
   }();
   return findSorted(table, [&](const CommonKey &entry) { return compareKey(key, length, entry); });
@@ -102,6 +117,11 @@ const CommonKey *commonKey(const char *key, unsigned length)
 
 // Keys that would make the tag look like the start of another tag or stream.
 const char *const reservedKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
+
+char upperASCII(char c)
+{
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 bool isValidKeyByte(unsigned char c)
 {
@@ -118,17 +138,85 @@ bool isValidKey(const char *key, unsigned length)
     if(!isValidKeyByte(static_cast<unsigned char>(key[i])))
       return false;
   }
+  // The reserved keys have three or four letters.
+  if(length > 4 || length < 3)
+    return true;
   for(const char *reserved : reservedKeys) {
     unsigned i = 0;
     for(; i < length && reserved[i] != 0; ++i) {
-      const char c = key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - ('a' - 'A')) : key[i];
-      if(c != reserved[i])
+      if(upperASCII(key[i]) != reserved[i])
         break;
     }
     if(i == length && reserved[i] == 0)
       return false;
   }
   return true;
+}
+
+// Calls visit(position, key, keyLength, valueLength) for each item of the item area
+// data whose key is valid, in the order stored; a visit that returns false ends the
+// walk. The walk ends at count items or at the first item that does not fit the
+// remaining bytes.
+template <class Visit>
+void walkItems(const ByteVector &data, unsigned count, Visit visit)
+{
+  const unsigned size = data.size();
+  if(size < minimumItemSize || count == 0)
+    return;
+
+  const char *bytes = data.data();
+  unsigned pos = 0;
+  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
+    const char *key = bytes + pos + ItemLayout::keyOffset;
+    const void *keyEnd = std::memchr(key, 0, size - (pos + ItemLayout::keyOffset));
+    if(!keyEnd)
+      break;
+
+    // The whole item (fixed fields, key, terminator and value) must lie in the area.
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
+    const unsigned valueLength = ItemLayout::word(bytes + pos);
+    const unsigned valueStart = pos + itemFixedSize + keyLength;
+    if(valueStart > size || valueLength > size - valueStart)
+      break;
+
+    if(isValidKey(key, keyLength) && !visit(pos, key, keyLength, valueLength))
+      return;
+    pos += itemFixedSize + keyLength + valueLength;
+  }
+}
+
+// Orders two stored keys (raw bytes of printable ASCII) as their upper-cased strings
+// are ordered: negative, zero or positive.
+int compareUpperKeys(const char *a, unsigned aLength, const char *b, unsigned bLength)
+{
+  const unsigned n = std::min(aLength, bLength);
+  for(unsigned i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(upperASCII(a[i]));
+    const auto cb = static_cast<unsigned char>(upperASCII(b[i]));
+    if(ca != cb)
+      return ca < cb ? -1 : 1;
+  }
+  return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+// The upper-cased form of a stored key (raw bytes), under which the tag keeps its item,
+// and the property key it stands for.
+struct PropertyKey
+{
+  String upper;
+  const String *converted;
+
+  const String &property() const { return converted ? *converted : upper; }
+};
+
+// Of the key of length bytes at keyOffset in data, whose bytes are at key.
+PropertyKey propertyKey(const ByteVector &data, const char *key, unsigned keyOffset, unsigned length)
+{
+  if(const CommonKey *common = commonKey(key, length))
+    return { common->upper, common->property };
+  String upper = String(data.mid(keyOffset, length), String::Latin1).upper();
+  const String *converted = convertedKey(upper);
+  return { upper, converted };
 }
 
 } // namespace
@@ -139,25 +227,142 @@ public:
   File *file = nullptr;
   long footerLocation = -1;
   Footer footer;
-  ItemListMap itemListMap;
+
+  // The items as read from the file stay in their bytes (with the item count of the
+  // footer they were read with) until something asks for the items themselves: a scan
+  // that only wants the property map builds it from the bytes, without making an Item
+  // of each.
+  mutable ByteVector unreadItems;
+  mutable unsigned unreadCount = 0;
+  mutable ItemListMap itemListMap;
+
+  // Whether items are still in their bytes.
+  bool itemsUnread() const { return unreadCount != 0; }
+
+  ItemListMap &items() const
+  {
+    if(itemsUnread()) {
+      const ByteVector data = unreadItems;
+      const unsigned count = unreadCount;
+      unreadItems = ByteVector();
+      unreadCount = 0;
+      readItems(data, count);
+    }
+    return itemListMap;
+  }
+
+  // Keeps the item area data read from the file, to be read when needed.
+  void keepItems(const ByteVector &data)
+  {
+    if(data.size() < minimumItemSize || footer.itemCount() == 0)
+      return;
+    unreadItems = data;
+    unreadCount = footer.itemCount();
+  }
+
+  // Reads the items of the area data into the item map.
+  void readItems(const ByteVector &data, unsigned count) const
+  {
+    walkItems(data, count, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
+      if(const CommonKey *common = commonKey(key, keyLength)) {
+        itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
+      }
+      else {
+        const String itemKey(data.mid(pos + ItemLayout::keyOffset, keyLength), String::Latin1);
+        itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+      }
+      return true;
+    });
+  }
+
+  // Whether one of the items still in their bytes has a valid key and fits: whether
+  // the item map would hold anything.
+  bool anyUnreadItem() const
+  {
+    bool found = false;
+    walkItems(unreadItems, unreadCount, [&](unsigned, const char *, unsigned, unsigned) {
+      found = true;
+      return false;
+    });
+    return found;
+  }
+
+  // What properties() gives for the items still in their bytes: the same as for the
+  // item map they would make.
+  PropertyMap unreadProperties() const;
 
   String text(const char *key) const
   {
-    const auto it = itemListMap.find(key);
-    if(it == itemListMap.end() || it->second.isEmpty())
+    const ItemListMap &map = items();
+    const auto it = map.find(key);
+    if(it == map.end() || it->second.isEmpty())
       return String();
     return it->second.values().toString(" ");
   }
 
   unsigned number(const char *key) const
   {
-    const auto it = itemListMap.find(key);
-    if(it == itemListMap.end() || it->second.isEmpty())
+    const ItemListMap &map = items();
+    const auto it = map.find(key);
+    if(it == map.end() || it->second.isEmpty())
       return 0;
     const int value = it->second.toString().toInt();
     return value > 0 ? static_cast<unsigned>(value) : 0;
   }
 };
+
+PropertyMap Tag::TagPrivate::unreadProperties() const
+{
+  // The items in the order of their upper-cased keys, then of their positions: of items
+  // with the same key the last one stored is the one the item map keeps. Keys are
+  // printable ASCII, so their bytes with the letters upper-cased sort as the upper-cased
+  // key strings do; the strings are made only for the items kept.
+  struct Stored
+  {
+    const char *key;
+    unsigned keyLength;
+    unsigned position;
+    unsigned valueLength;
+  };
+  const ByteVector &data = unreadItems;
+  std::vector<Stored> stored;
+  stored.reserve(std::min(unreadCount, data.size() / minimumItemSize));
+  walkItems(data, unreadCount, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
+    stored.push_back({ key, keyLength, pos, valueLength });
+    return true;
+  });
+  const auto keyOrder = [](const Stored &a, const Stored &b) {
+    return compareUpperKeys(a.key, a.keyLength, b.key, b.keyLength);
+  };
+  std::sort(stored.begin(), stored.end(), [&](const Stored &a, const Stored &b) {
+    const int order = keyOrder(a, b);
+    return order != 0 ? order < 0 : a.position < b.position;
+  });
+
+  PropertyMap map;
+  Map<String, StringList> &entries = map;
+  const char *bytes = data.data();
+  for(size_t i = 0; i < stored.size(); ++i) {
+    if(i + 1 < stored.size() && keyOrder(stored[i], stored[i + 1]) == 0)
+      continue;
+    const Stored &item = stored[i];
+    const PropertyKey key =
+      propertyKey(data, item.key, item.position + ItemLayout::keyOffset, item.keyLength);
+    const unsigned flags = ItemLayout::word(bytes + item.position + ItemLayout::flagsOffset);
+    if(((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) != Item::Text) {
+      map.unsupportedData().append(key.upper);
+      continue;
+    }
+    const StringList values = ItemLayout::textValues(
+      data, item.position + itemFixedSize + item.keyLength, item.valueLength);
+    StringList &mine = entries[key.property()];
+    if(mine.isEmpty())
+      mine = values;
+    else
+      mine.append(values);
+  }
+  return map;
+}
 
 Tag::Tag() :
   d(std::make_unique<TagPrivate>())
@@ -186,13 +391,13 @@ Footer *Tag::footer() const
 
 const ItemListMap &Tag::itemListMap() const
 {
-  return d->itemListMap;
+  return d->items();
 }
 
 void Tag::setItem(const String &key, const Item &item)
 {
   if(checkKey(key))
-    d->itemListMap.insert(key.upper(), item);
+    d->items().insert(key.upper(), item);
 }
 
 void Tag::addValue(const String &key, const String &value, bool replace)
@@ -202,8 +407,9 @@ void Tag::addValue(const String &key, const String &value, bool replace)
   if(value.isEmpty())
     return;
 
-  const auto it = d->itemListMap.find(key.upper());
-  if(it == d->itemListMap.end() || it->second.type() != Item::Text)
+  ItemListMap &items = d->items();
+  const auto it = items.find(key.upper());
+  if(it == items.end() || it->second.type() != Item::Text)
     setItem(key, Item(key, value));
   else
     it->second.appendValue(value);
@@ -218,7 +424,7 @@ void Tag::setData(const String &key, const ByteVector &data)
 
 void Tag::removeItem(const String &key)
 {
-  d->itemListMap.erase(key.upper());
+  d->items().erase(key.upper());
 }
 
 bool Tag::checkKey(const String &key)
@@ -307,20 +513,32 @@ void Tag::setTrack(unsigned track)
 
 bool Tag::isEmpty() const
 {
-  return d->itemListMap.isEmpty();
+  return d->itemsUnread() ? !d->anyUnreadItem() : d->itemListMap.isEmpty();
 }
 
 PropertyMap Tag::properties() const
 {
+  if(d->itemsUnread())
+    return d->unreadProperties();
+
   PropertyMap map;
-  for(const auto &entry : d->itemListMap) {
-    const String key = entry.first.upper();
+  // The keys of the item map are upper-cased already, and so are the converted keys:
+  // they go into the map's entries as they are, without normalising them again.
+  Map<String, StringList> &entries = map;
+  for(const auto &entry : d->items()) {
+    const String &key = entry.first;
     if(entry.second.type() != Item::Text || key.isEmpty()) {
-      map.unsupportedData().append(entry.first);
+      map.unsupportedData().append(key);
       continue;
     }
     const String *converted = convertedKey(key);
-    map.insert(converted ? *converted : key, entry.second.values());
+    // Two items can give one property ("TRACK" and "TRACKNUMBER"): the values are
+    // appended in key order.
+    StringList &values = entries[converted ? *converted : key];
+    if(values.isEmpty())
+      values = entry.second.values();
+    else
+      values.append(entry.second.values());
   }
   return map;
 }
@@ -339,7 +557,7 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
 
   // Text items without a key in the map go; binary and locator items stay.
   StringList remove;
-  for(const auto &entry : d->itemListMap) {
+  for(const auto &entry : d->items()) {
     const String key = entry.first.upper();
     if(entry.second.type() == Item::Text && !key.isEmpty() && !properties.contains(key))
       remove.append(entry.first);
@@ -355,8 +573,9 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
       invalid.insert(key, values);
       continue;
     }
-    const auto it = d->itemListMap.find(key.upper());
-    if(it != d->itemListMap.end() && it->second.values() == values)
+    const ItemListMap &items = d->items();
+    const auto it = items.find(key.upper());
+    if(it != items.end() && it->second.values() == values)
       continue;
     if(values.isEmpty()) {
       removeItem(key);
@@ -391,7 +610,7 @@ ByteVector Tag::render() const
 {
   ByteVector items;
   unsigned itemCount = 0;
-  for(const auto &entry : d->itemListMap) {
+  for(const auto &entry : d->items()) {
     const ByteVector item = entry.second.render();
     // An empty item writes no bytes, and so is not counted either.
     if(item.isEmpty())
@@ -437,7 +656,7 @@ void Tag::read()
       if(block.size() < 8 || std::memcmp(block.data(), "APETAGEX", 8) != 0)
         d->footer.setHeaderPresent(false);
       if(itemsSize > 0 && block.size() > Footer::size())
-        parse(block.mid(Footer::size()));
+        d->keepItems(block.mid(Footer::size()));
       return;
     }
     d->footer.setHeaderPresent(false);
@@ -448,42 +667,13 @@ void Tag::read()
     return;
 
   file->seek(itemsLocation);
-  parse(file->readBlock(itemsSize));
+  d->keepItems(file->readBlock(itemsSize));
 }
 
 void Tag::parse(const ByteVector &data)
 {
-  const unsigned size = data.size();
-  const unsigned count = d->footer.itemCount();
-  if(size < minimumItemSize || count == 0)
-    return;
-
-  const char *bytes = data.data();
-  unsigned pos = 0;
-  for(unsigned i = 0; i < count && pos <= size - minimumItemSize; ++i) {
-    const char *key = bytes + pos + 8;
-    const void *keyEnd = std::memchr(key, 0, size - (pos + 8));
-    if(!keyEnd)
-      break;
-
-    // The whole item (fixed fields, key, terminator and value) must lie in the area.
-    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
-    const unsigned valueLength = data.toUInt(pos, false);
-    const unsigned valueStart = pos + 8 + keyLength + 1;
-    if(valueStart > size || valueLength > size - valueStart)
-      break;
-
-    if(isValidKey(key, keyLength)) {
-      if(const CommonKey *common = commonKey(key, keyLength)) {
-        d->itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
-      }
-      else {
-        const String itemKey(data.mid(pos + 8, keyLength), String::Latin1);
-        d->itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
-      }
-    }
-    pos += itemFixedSize + keyLength + valueLength;
-  }
+  d->items();
+  d->readItems(data, d->footer.itemCount());
 }
 
 } // namespace APE

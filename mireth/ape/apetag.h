@@ -25,8 +25,10 @@ typedef Map<String, Item> ItemListMap;
 // near the end of a file. Only the footer is needed to read a tag; it is always written
 // with a header and a footer.
 //
-// The tag reads its items once, in the constructor, and never writes to the file: the
-// file class that owns it writes render() back.
+// The tag reads its bytes once, in the constructor, and never writes to the file: the
+// file class that owns it writes render() back. The items are decoded from those bytes
+// when they are first asked for; properties() and isEmpty() on a tag as read work from
+// the bytes without making the items.
 class MIRETH_EXPORT Tag : public Mireth::Tag
 {
 public:

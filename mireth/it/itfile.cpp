@@ -212,7 +212,9 @@ void IT::File::read()
   if(!message.empty())
     names.addLine(message);
   d->tag.setComment(names.toString());
-  d->tag.setTrackerName("Impulse Tracker");
+  // The same for every file: made once and shared.
+  static const String trackerName("Impulse Tracker", String::Latin1);
+  d->tag.setTrackerName(trackerName);
 }
 
 bool IT::File::save()

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace Mireth {
 namespace MPC {
@@ -24,6 +25,10 @@ constexpr unsigned maxSizeBytes = 9;
 // bytes, and a damaged size must not make a large read.
 constexpr unsigned long maxHeaderPacketData = 64;
 
+// Each SV8 packet is read with one read of its key, its size and as much of its data as
+// is looked at.
+constexpr unsigned long packetReadSize = 2 + maxSizeBytes + maxHeaderPacketData;
+
 // Reads a variable-length number from data at position, stopping at a byte without bit
 // 7, at the end of the data, or after maxSizeBytes bytes; position moves behind it.
 unsigned long long readSize(const ByteVector &data, unsigned &position)
@@ -36,6 +41,13 @@ unsigned long long readSize(const ByteVector &data, unsigned &position)
       break;
   }
   return value;
+}
+
+// The bytes of the SV8 packet at offset that are looked at.
+ByteVector readPacket(File *file, long offset)
+{
+  file->seek(offset);
+  return file->readBlock(packetReadSize);
 }
 
 // An SV7 gain (hundredths of a dB, signed) in the units of the replay-gain tags.
@@ -74,6 +86,19 @@ public:
   bool streamHeaderRead = false;
   bool replayGainRead = false;
 
+  // The bytes of the first SV8 packet, read with the stream's magic, and where they
+  // begin in the file.
+  ByteVector firstPacket;
+  long firstPacketOffset = -1;
+
+  ByteVector takeFirstPacket()
+  {
+    ByteVector packet;
+    packet.swap(firstPacket);
+    firstPacketOffset = -1;
+    return packet;
+  }
+
   void measure(unsigned long long samples, long streamLength)
   {
     const SampleMeasures measures = measureSamples(samples, static_cast<unsigned>(sampleRate),
@@ -90,11 +115,16 @@ Properties::Properties(File *file, long streamLength, ReadStyle style) :
 {
   if(!file || !file->isOpen())
     return;
-  const ByteVector magic = file->readBlock(4);
-  if(magic == "MPCK")
+  // One read for the SV7 header, or for the SV8 magic and the first packet.
+  const long start = file->tell();
+  const ByteVector header = file->readBlock(4 + packetReadSize);
+  if(header.size() >= 4 && std::memcmp(header.data(), "MPCK", 4) == 0) {
+    d->firstPacket = header.mid(4);
+    d->firstPacketOffset = start + 4;
     readSV8(file, streamLength);
+  }
   else
-    readSV7(magic + file->readBlock(sv7HeaderSize - 4), streamLength);
+    readSV7(header.mid(0, sv7HeaderSize), streamLength);
 }
 
 Properties::Properties(const ByteVector &data, long streamLength, ReadStyle style) :
@@ -230,14 +260,13 @@ void Properties::readSV7(const ByteVector &data, long streamLength)
 void Properties::readSV8(File *file, long streamLength)
 {
   const long fileLength = file->length();
-  long offset = file->tell();
+  long offset = d->firstPacketOffset >= 0 ? d->firstPacketOffset : file->tell();
 
-  // Each packet is read with one read of its key, its size and as much of its data as
-  // is looked at.
-  constexpr unsigned long packetReadSize = 2 + maxSizeBytes + maxHeaderPacketData;
   while(!d->streamHeaderRead || !d->replayGainRead) {
-    file->seek(offset);
-    const ByteVector packet = file->readBlock(packetReadSize);
+    // Const: the packet is a view of the stream's bytes, which a non-const access would
+    // copy.
+    const ByteVector packet = offset == d->firstPacketOffset ? d->takeFirstPacket()
+                                                             : readPacket(file, offset);
     if(packet.size() < 2)
       return;
     const char *bytes = packet.data();

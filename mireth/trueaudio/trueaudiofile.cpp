@@ -36,6 +36,18 @@ public:
   TagLayout layout;
   TagUnion tag;
   std::unique_ptr<Properties> properties;
+  // read() found neither tag: the empty ID3v2 tag object that stores what is set is made
+  // by the first call that hands out or changes tags. The property map and
+  // removeUnsupportedProperties() of the union are the same without it.
+  bool emptyID3v2TagDue = false;
+
+  void makeDueTag()
+  {
+    if(emptyID3v2TagDue) {
+      emptyID3v2TagDue = false;
+      tag.access<Mireth::ID3v2::Tag>(ID3v2Index, true);
+    }
+  }
 };
 
 File::File(const char *file, bool readProperties, AudioProperties::ReadStyle readStyle) :
@@ -70,6 +82,7 @@ File::~File() = default;
 
 Mireth::Tag *File::tag() const
 {
+  d->makeDueTag();
   return &d->tag;
 }
 
@@ -130,6 +143,7 @@ bool File::save()
 
 void File::strip(int tags)
 {
+  d->makeDueTag();
   if(tags & ID3v1)
     d->tag.set(ID3v1Index, nullptr);
   if(tags & ID3v2)
@@ -145,11 +159,13 @@ void File::setID3v2FrameFactory(const Mireth::ID3v2::FrameFactory *factory)
 
 Mireth::ID3v2::Tag *File::ID3v2Tag(bool create)
 {
+  d->makeDueTag();
   return d->tag.access<Mireth::ID3v2::Tag>(ID3v2Index, create);
 }
 
 Mireth::ID3v1::Tag *File::ID3v1Tag(bool create)
 {
+  d->makeDueTag();
   return d->tag.access<Mireth::ID3v1::Tag>(ID3v1Index, create);
 }
 
@@ -186,7 +202,7 @@ void File::read(bool readProperties)
   if(d->layout.id3v1Location >= 0)
     d->tag.set(ID3v1Index, new Mireth::ID3v1::Tag(this, d->layout.id3v1Location));
   else
-    ID3v2Tag(true);
+    d->emptyID3v2TagDue = !d->tag.tag(ID3v2Index);
 
   if(readProperties) {
     const long streamLength = d->layout.seekAudio(this);

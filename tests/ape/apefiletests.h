@@ -5,6 +5,7 @@
 // WavPack, TrueAudio): fixtures, an ID3v1 block, and the save checks every one of these
 // file classes must pass.
 
+#include "mireth/ape/apetag.h"
 #include "mireth/framework/bytevectorstream.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tag.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace APEFileTest {
@@ -59,6 +61,51 @@ ByteVector saveEdited(const ByteVector &data, Edit edit, bool *saved = nullptr)
   if(saved)
     *saved = ok;
   return *stream.data();
+}
+
+// A file without tags gets an empty tag object to store values in (the one storedTag
+// gives: the APE tag, or TrueAudio's ID3v2 tag), whichever call reaches the tags first;
+// what is stored in it is saved as that tag, which hasStoredTag then reports.
+template <class FileT, class StoredTag, class HasStoredTag>
+void expectEmptyTagOfUntaggedFile(const ByteVector &data, StoredTag storedTag, HasStoredTag hasStoredTag)
+{
+  const struct
+  {
+    const char *first;
+    std::function<void(FileT &)> call;
+  } cases[] = {
+    { "the tag itself", [](FileT &) {} },
+    { "ID3v1Tag(true)", [](FileT &f) { EXPECT_NE(f.ID3v1Tag(true), nullptr); } },
+    { "tag()", [](FileT &f) { EXPECT_TRUE(f.tag()->isEmpty()); } },
+    { "properties()", [](FileT &f) { EXPECT_TRUE(f.properties().isEmpty()); } },
+    { "strip(ID3v1)", [](FileT &f) { f.strip(FileT::ID3v1); } },
+    { "save()", [](FileT &f) { EXPECT_TRUE(f.save()); } },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    Mireth::ByteVectorStream stream(data);
+    FileT file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_FALSE(hasStoredTag(file));
+    c.call(file);
+    const Mireth::Tag *stored = storedTag(file);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isEmpty());
+  }
+
+  const ByteVector saved = saveEdited<FileT>(data, [](FileT &f) { f.tag()->setTitle("T"); });
+  Mireth::ByteVectorStream stream(saved);
+  FileT file(&stream);
+  EXPECT_TRUE(hasStoredTag(file));
+  EXPECT_FALSE(file.hasID3v1Tag());
+  EXPECT_EQ(storedTag(file)->title(), "T");
+}
+
+template <class FileT>
+void expectEmptyAPETagOfUntaggedFile(const ByteVector &data)
+{
+  expectEmptyTagOfUntaggedFile<FileT>(
+    data, [](FileT &f) { return f.APETag(false); }, [](const FileT &f) { return f.hasAPETag(); });
 }
 
 // save() returns false and changes nothing on a read-only file and on a file that is

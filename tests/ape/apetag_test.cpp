@@ -257,6 +257,83 @@ TEST(APETag, Properties)
   EXPECT_FALSE(tag.itemListMap().contains("COVER ART (FRONT)"));
 }
 
+// A tag as read keeps its items in their bytes until something asks for the items: its
+// property map and isEmpty() must be what the item map gives, for items that replace,
+// merge with or hide each other.
+TEST(APETag, PropertiesAsReadMatchTheItemMap)
+{
+  const unsigned binary = 1 << 1;
+  const unsigned locator = 2 << 1;
+  const struct {
+    const char *name;
+    std::string data;
+    std::vector<std::pair<const char *, StringList>> entries;
+    StringList unsupported;
+  } cases[] = {
+    { "converted key merged with its property key, in key order",
+      apeTag({ apeItem("TRACKNUMBER", "2"), apeItem("Track", "1"), apeItem("date", "d"),
+               apeItem("YEAR", "y") }),
+      { { "DATE", StringList({ "d", "y" }) }, { "TRACKNUMBER", StringList({ "1", "2" }) } }, {} },
+    { "later item of the same key in another case wins",
+      apeTag({ apeItem("Title", "a"), apeItem("TITLE", "b"), apeItem("title", "c") }),
+      { { "TITLE", StringList("c") } }, {} },
+    { "text replaced by a later binary item",
+      apeTag({ apeItem("Artist", "x"), apeItem("ARTIST", "img", binary) }), {},
+      StringList("ARTIST") },
+    { "binary replaced by a later text item",
+      apeTag({ apeItem("Cover Art (Front)", "img", binary), apeItem("COVER ART (FRONT)", "t") }),
+      { { "COVER ART (FRONT)", StringList("t") } }, {} },
+    { "binary, locator and type 3 items are unsupported",
+      apeTag({ apeItem("Zed", "z", 3 << 1), apeItem("Link", "l", locator),
+               apeItem("Cover Art (Back)", "b", binary), apeItem("Album", "al") }),
+      { { "ALBUM", StringList("al") } }, StringList({ "COVER ART (BACK)", "LINK", "ZED" }) },
+    { "values split at single zeros, a final zero adds none",
+      apeTag({ apeItem("Genre", std::string("A\0\0B\0", 5)), apeItem("Custom key", "\xc3\xa9") }),
+      { { "CUSTOM KEY", StringList(String("\xc3\xa9", String::UTF8)) },
+        { "GENRE", StringList({ "A", "", "B" }) } }, {} },
+    { "read-only flag and an empty value",
+      apeTag({ apeItem("Comment", "", 1), apeItem("Mixartist", "m") }),
+      { { "COMMENT", StringList() }, { "REMIXER", StringList("m") } }, {} },
+    { "invalid keys only", apeTag({ apeItem("T", "x"), apeItem("oggS", "x"), apeItem("K\x7f", "x") }),
+      {}, {} },
+    { "count smaller than the items", apeTag({ apeItem("B", "x"), apeItem("Bb", "b"),
+                                                apeItem("Cc", "c") }, true, 2),
+      { { "BB", StringList("b") } }, {} },
+    { "damaged value ends the items", apeTag({ apeItem("Aa", "a"), apeItem("Bb", "b", 0, 99),
+                                               apeItem("Cc", "c") }),
+      { { "AA", StringList("a") } }, {} },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PropertyMap expected;
+    for(const auto &entry : c.entries)
+      expected.insert(entry.first, entry.second);
+    expected.unsupportedData() = c.unsupported;
+
+    const auto asRead = readTag(c.data);
+    EXPECT_EQ(asRead->isEmpty(), c.entries.empty() && c.unsupported.isEmpty());
+    EXPECT_EQ(asRead->properties(), expected);
+    // The same once the item map is made.
+    EXPECT_EQ(asRead->itemListMap().isEmpty(), asRead->isEmpty());
+    EXPECT_EQ(asRead->properties(), expected);
+
+    const auto itemsFirst = readTag(c.data);
+    itemsFirst->itemListMap();
+    EXPECT_EQ(itemsFirst->properties(), expected);
+    EXPECT_EQ(itemsFirst->isEmpty(), asRead->isEmpty());
+    EXPECT_EQ(itemsFirst->render(), asRead->render());
+  }
+
+  // Changes after the property map was read from the bytes keep the items read.
+  const std::string data = apeTag({ apeItem("Title", "T"), apeItem("Artist", "A") });
+  const auto tag = readTag(data);
+  EXPECT_EQ(tag->properties()["ARTIST"], StringList("A"));
+  tag->setTitle("U");
+  EXPECT_EQ(keys(*tag), StringList({ "ARTIST", "TITLE" }));
+  EXPECT_EQ(tag->itemListMap().find("ARTIST")->second.key(), "Artist");
+  EXPECT_EQ(tag->title(), "U");
+}
+
 TEST(APETag, SetProperties)
 {
   APE::Tag tag;

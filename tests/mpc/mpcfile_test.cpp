@@ -206,3 +206,8 @@ TEST(MPCFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
 {
   APEFileTest::expectSaveFailures<MPC::File>(fixture("mpc/mutagen.mpc"), ".mpc");
 }
+
+TEST(MPCFile, UntaggedFileGetsAnEmptyAPETag)
+{
+  APEFileTest::expectEmptyAPETagOfUntaggedFile<MPC::File>(fixture("mpc/mpcenc-48k.mpc"));
+}

@@ -174,3 +174,10 @@ TEST(TrueAudioFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
 {
   APEFileTest::expectSaveFailures<TrueAudio::File>(fixture("trueaudio/mutagen.tta"), ".tta");
 }
+
+TEST(TrueAudioFile, UntaggedFileGetsAnEmptyID3v2Tag)
+{
+  APEFileTest::expectEmptyTagOfUntaggedFile<TrueAudio::File>(
+    fixture("trueaudio/ffmpeg.tta"), [](TrueAudio::File &f) { return f.ID3v2Tag(false); },
+    [](const TrueAudio::File &f) { return f.hasID3v2Tag(); });
+}

@@ -132,3 +132,8 @@ TEST(WavPackFile, SaveFailsOnReadOnlyFilesAndWriteErrors)
 {
   APEFileTest::expectSaveFailures<WavPack::File>(fixture("wavpack/mutagen.wv"), ".wv");
 }
+
+TEST(WavPackFile, UntaggedFileGetsAnEmptyAPETag)
+{
+  APEFileTest::expectEmptyAPETagOfUntaggedFile<WavPack::File>(fixture("wavpack/24bit.wv"));
+}

@@ -25,8 +25,18 @@ class File::FilePrivate
 {
 public:
   std::unique_ptr<Properties> properties;
-  std::unique_ptr<ID3v2::Tag> tag;
+  // The tag read from the file. A file without one gets an empty tag when it is first
+  // asked for: a scan that only reads the property map does not make it.
+  mutable std::unique_ptr<ID3v2::Tag> tag;
+  bool emptyTagAllowed = false;
   bool hasID3v2 = false;
+
+  ID3v2::Tag *accessTag() const
+  {
+    if(!tag && emptyTagAllowed)
+      tag.reset(new ID3v2::Tag);
+    return tag.get();
+  }
 };
 
 File::File(const char *fileName, bool readProperties, AudioProperties::ReadStyle) :
@@ -52,7 +62,7 @@ File::~File()
 
 ID3v2::Tag *File::tag() const
 {
-  return d->tag.get();
+  return d->accessTag();
 }
 
 PropertyMap File::properties() const
@@ -62,7 +72,8 @@ PropertyMap File::properties() const
 
 PropertyMap File::setProperties(const PropertyMap &properties)
 {
-  return d->tag ? d->tag->setProperties(properties) : properties;
+  ID3v2::Tag *tag = d->accessTag();
+  return tag ? tag->setProperties(properties) : properties;
 }
 
 void File::removeUnsupportedProperties(const StringList &properties)
@@ -138,8 +149,7 @@ void File::read(bool readProperties)
     }
   }
 
-  if(!d->tag)
-    d->tag.reset(new ID3v2::Tag);
+  d->emptyTagAllowed = true;
 
   if(isValid() && readProperties)
     d->properties.reset(new Properties(this, AudioProperties::Average));

@@ -93,6 +93,13 @@ TEST(AIFFFile, SavesTheTagInPlace)
        return f.save(ID3v2::v3) && f.hasID3v2Tag();
      },
      {"FVER", "COMM", "SSND", "ID3 "}, "|Added"},
+    {"properties set on a file without a tag", "sox-s16-mono.aifc",
+     [](AIFFFile &f) {
+       PropertyMap properties;
+       properties.insert("TITLE", StringList("Set"));
+       return f.setProperties(properties).isEmpty() && f.save() && f.hasID3v2Tag();
+     },
+     {"FVER", "COMM", "SSND", "ID3 "}, "Set|"},
     {"behind an odd-sized sound chunk", "sox-s8-mono-odd-id3.aiff",
      [](AIFFFile &f) {
        f.tag()->setTitle("Odd");
