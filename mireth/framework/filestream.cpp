@@ -335,6 +335,11 @@ public:
       b.offset = backwards ? std::max(0L, position + length - readAheadSize) : position;
       // No more than the file holds: a read past the end would only come back empty.
       const long total = size();
+      // Near the end, the block is the last bytes of the file: the tags kept there
+      // (ID3v1, an APE tag and its footer, a tag chunk) are read from their ends
+      // backwards, each a few bytes before the last.
+      if(!backwards && total >= 0 && position < total && position > total - readAheadSize)
+        b.offset = std::max(0L, total - readAheadSize);
       const long wanted = total >= 0 ? std::min(readAheadSize, std::max(0L, total - b.offset)) : readAheadSize;
       b.length = 0;
       if(wanted > 0) {
@@ -360,7 +365,14 @@ public:
   // Whether block i holds [position, position + length).
   bool holds(int i, long length) const
   {
-    return position >= blocks[i].offset && position - blocks[i].offset <= blocks[i].length - length;
+    const CachedBlock &b = blocks[i];
+    if(position < b.offset)
+      return false;
+    if(position - b.offset <= b.length - length)
+      return true;
+    // A block that reaches the end of the file also answers a read that goes past it.
+    return knownSize != unknownSize && b.length > 0 && b.offset + b.length == knownSize &&
+           position <= knownSize;
   }
 
   void takeCache()

@@ -187,6 +187,50 @@ TEST(FileStream, ReadsBackAndForthGiveTheBytesOfTheirPlace)
   EXPECT_FALSE(stream.hasError());
 }
 
+// Read system calls made by the process so far, or -1 where the kernel does not say.
+long systemReads()
+{
+  FILE *io = std::fopen("/proc/self/io", "r");
+  if(!io)
+    return -1;
+  char key[32];
+  long value = -1;
+  long reads = -1;
+  while(std::fscanf(io, "%31s %ld", key, &value) == 2) {
+    if(std::strcmp(key, "syscr:") == 0)
+      reads = value;
+  }
+  std::fclose(io);
+  return reads;
+}
+
+TEST(FileStream, ReadsTheEndOfAFileInOneBlock)
+{
+  // The start, then what a reader of the tags at the end asks for, from the end
+  // backwards (an ID3v1 tag, an APE footer, its items, a read that runs past the end):
+  // two reads of the file, one per end.
+  const std::string bytes = patternBytes(20000);
+  TempFile file = TempFile::fromBytes(bytes);
+  FileStream stream(file.c_str(), true);
+  stream.length();
+  const struct {
+    long position;
+    unsigned long length;
+  } reads[] = {{0, 100}, {19872, 128}, {19840, 32}, {19000, 840}, {19990, 4096}, {17000, 10}};
+  const long calibration = systemReads();
+  const long before = systemReads();
+  if(before < 0)
+    GTEST_SKIP() << "the kernel does not count read calls";
+  // What reading /proc/self/io costs itself.
+  const long own = before - calibration;
+  for(const auto &r : reads) {
+    stream.seek(r.position);
+    const ByteVector block = stream.readBlock(r.length);
+    EXPECT_EQ(bytes.substr(r.position, r.length), toString(block)) << r.position;
+  }
+  EXPECT_EQ(2, systemReads() - before - own);
+}
+
 TEST(FileStream, InsertsAndRemovesInPlace)
 {
   for(const StreamEdit &e : streamEdits()) {
