@@ -47,9 +47,10 @@ const unsigned long long MaxChainSize = 0x7FFFFFFF;
 // once; more than this is left in place and the two are written one after the other.
 const long MaxCarriedGap = 64 * 1024;
 
-// The metadata chain is read from a block of this size at its start; blocks that
-// reach beyond it are read on their own.
-const unsigned ScanBlockSize = 16384;
+// The metadata chain is read from a block of this size at its start (the size of the
+// stream's read-ahead block, so that it is the bytes the stream read for the ID3v2
+// check, not a second read); blocks that reach beyond it are read on their own.
+const unsigned ScanBlockSize = 4096;
 
 ByteVector blockHeader(int code, unsigned length, bool last)
 {
