@@ -68,8 +68,6 @@ struct Row
   std::string name;
   std::vector<std::string> paths;
   long bytes = 0;
-  double minimalSecondsPerFile = 0;
-  double minimalCpuSecondsPerFile = 0;
 };
 
 std::vector<Row> rows;
@@ -175,46 +173,62 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
     seconds += secondsSince(start);
   }
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row->paths.size());
-  row->minimalSecondsPerFile = seconds / files;
-  row->minimalCpuSecondsPerFile = (threadCpuSeconds() - cpuBefore) / files;
-  state.counters["cpu_us"] = row->minimalCpuSecondsPerFile * 1e6;
+  state.counters["cpu_us"] = (threadCpuSeconds() - cpuBefore) / files * 1e6;
   state.SetItemsProcessed(static_cast<int64_t>(files));
   perFile(state, *row, "bytes_read", bytes);
   perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore);
   perFile(state, *row, "file_bytes", static_cast<double>(row->bytes) * static_cast<double>(state.iterations()));
 }
 
+// Each pass of the scan is followed by a pass of the minimal reader over the same files
+// (not in the scan's own time), so that x_minimal compares the two under the same
+// conditions: on a virtual machine the speed of the I/O drifts by a tenth and more
+// from one benchmark to the next.
 void BM_Scan(benchmark::State &state, Row *row)
 {
   IOCounts counts;
   long failures = 0;
   double seconds = 0;
+  double cpuSeconds = 0;
+  double minimalSeconds = 0;
+  double minimalCpuSeconds = 0;
+  double minimalBytes = 0;
+  std::vector<char> buffer(128 * 1024);
   const double osBefore = osBytesRead();
-  const double cpuBefore = threadCpuSeconds();
   for(auto _ : state) {
+    const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths) {
       if(!scanFile(path, counts))
         ++failures;
     }
     seconds += secondsSince(start);
+    cpuSeconds += threadCpuSeconds() - cpuStart;
+
+    state.PauseTiming();
+    const double minimalCpuStart = threadCpuSeconds();
+    const auto minimalStart = std::chrono::steady_clock::now();
+    for(const std::string &path : row->paths)
+      minimalBytes += static_cast<double>(readEnds(path, buffer.data()));
+    minimalSeconds += secondsSince(minimalStart);
+    minimalCpuSeconds += threadCpuSeconds() - minimalCpuStart;
+    state.ResumeTiming();
   }
   if(failures > 0)
     state.SkipWithError("a file did not open");
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row->paths.size());
   state.SetItemsProcessed(static_cast<int64_t>(files));
-  perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore);
+  perFile(state, *row, "os_bytes_read", osBytesRead() - osBefore - minimalBytes);
   perFile(state, *row, "bytes_read", static_cast<double>(counts.bytesRead));
   perFile(state, *row, "read_calls", static_cast<double>(counts.readCalls));
   perFile(state, *row, "seeks", static_cast<double>(counts.seeks));
   perFile(state, *row, "length_calls", static_cast<double>(counts.lengthCalls));
   perFile(state, *row, "file_bytes", static_cast<double>(row->bytes) * static_cast<double>(state.iterations()));
-  const double cpuPerFile = (threadCpuSeconds() - cpuBefore) / files;
-  state.counters["cpu_us"] = cpuPerFile * 1e6;
-  if(row->minimalSecondsPerFile > 0 && seconds > 0)
-    state.counters["x_minimal"] = row->minimalSecondsPerFile / (seconds / files);
-  if(row->minimalCpuSecondsPerFile > 0 && cpuPerFile > 0)
-    state.counters["x_minimal_cpu"] = row->minimalCpuSecondsPerFile / cpuPerFile;
+  state.counters["cpu_us"] = files > 0 ? cpuSeconds / files * 1e6 : 0;
+  if(seconds > 0)
+    state.counters["x_minimal"] = minimalSeconds / seconds;
+  if(cpuSeconds > 0)
+    state.counters["x_minimal_cpu"] = minimalCpuSeconds / cpuSeconds;
 }
 
 // The fixtures that FileRef opens, by lower-case extension.
