@@ -98,7 +98,7 @@ private:
   // the next strings made there: a scan makes and drops a few hundred strings per file,
   // nearly all of them short, and each would otherwise cost two allocations (the
   // record and its characters) and two frees. Only records with room for a short text
-  // are kept, and only a few of them, so that a thread keeps a few kilobytes at most.
+  // are kept, and only 64 of them, so that a thread keeps some twenty kilobytes at most.
   static constexpr size_t maxCachedUnits = 63;
   using Cache = ThreadCache<StringPrivate, 64, &StringPrivate::destroy>;
 };
