@@ -967,6 +967,15 @@ double ByteVector::toFloat80BE(unsigned offset) const
 
 namespace {
 
+// The generator of the CRC, x^32 + 0x04C11DB7, most significant bit first.
+constexpr std::uint32_t crcGenerator = 0x04C11DB7u;
+
+// v * x modulo the generator; bit i of a value is the coefficient of x^i.
+constexpr std::uint32_t crcTimesX(std::uint32_t v)
+{
+  return (v << 1) ^ ((v >> 31) ? crcGenerator : 0);
+}
+
 // CRC-32 tables for processing sixteen bytes per step. table[0][b] is the CRC of the
 // byte b; table[k][b] is the CRC of b followed by k zero bytes, so the bytes of a step
 // are looked up independently and their contributions XORed.
@@ -983,7 +992,7 @@ constexpr CrcTables makeCrcTables()
   for(std::uint32_t b = 0; b < 256; ++b) {
     std::uint32_t crc = b << 24;
     for(int bit = 0; bit < 8; ++bit)
-      crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+      crc = crcTimesX(crc);
     t.table[0][b] = crc;
   }
   for(int k = 1; k < crcSlices; ++k) {
@@ -1024,7 +1033,7 @@ constexpr std::uint32_t xPowerMod(unsigned n)
 {
   std::uint32_t r = 1;
   for(unsigned i = 0; i < n; ++i)
-    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    r = crcTimesX(r);
   return r;
 }
 
@@ -1113,7 +1122,7 @@ std::uint32_t carrylessMultiplyModulo(std::uint32_t a, std::uint32_t b)
   const __m128i high = _mm_srli_epi64(product, 32);
   const __m128i quotient =
     _mm_srli_epi64(_mm_clmulepi64_si128(high, _mm_cvtsi64_si128(static_cast<long long>(crcBarrettQuotient)), 0x00), 32);
-  const __m128i reduction = _mm_clmulepi64_si128(quotient, _mm_cvtsi32_si128(0x04C11DB7), 0x00);
+  const __m128i reduction = _mm_clmulepi64_si128(quotient, _mm_cvtsi32_si128(static_cast<int>(crcGenerator)), 0x00);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_xor_si128(product, reduction)));
 }
 
@@ -1126,18 +1135,12 @@ bool detectFolding()
 const bool foldingAvailable = detectFolding();
 #endif
 
-// v * x modulo the generator.
-constexpr std::uint32_t crcTimesX(std::uint32_t v)
-{
-  return (v << 1) ^ ((v >> 31) ? 0x04C11DB7u : 0);
-}
-
 // h * x^32 modulo the generator for every four-bit h.
 struct CrcOverflow
 {
   constexpr CrcOverflow() : values()
   {
-    std::uint32_t power = 0x04C11DB7u;  // x^32
+    std::uint32_t power = crcGenerator;  // x^32
     for(unsigned bit = 1; bit < 16; bit <<= 1) {
       for(unsigned k = 0; k < bit; ++k)
         values[bit + k] = power ^ values[k];

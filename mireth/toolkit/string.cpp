@@ -24,8 +24,6 @@ class String::StringPrivate
 {
 public:
   StringPrivate() {}
-  explicit StringPrivate(const std::wstring &s) : data(s) {}
-  explicit StringPrivate(std::wstring &&s) : data(std::move(s)) {}
   ~StringPrivate() { forgetBytes(); }
 
   StringPrivate(const StringPrivate &) = delete;
