@@ -5,6 +5,7 @@
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/sortedsearch_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -224,6 +225,8 @@ PropertyKey propertyKey(const ByteVector &data, const char *key, unsigned keyOff
 class Tag::TagPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   File *file = nullptr;
   long footerLocation = -1;
   Footer footer;

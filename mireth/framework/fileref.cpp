@@ -7,6 +7,7 @@
 #include "mireth/toolkit/list.h"
 #include "mireth/toolkit/refcounter.h"
 #include "mireth/toolkit/string.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <cstring>
 #include <new>
@@ -112,6 +113,8 @@ File *byContent(IOStream *stream, bool readProperties, AudioProperties::ReadStyl
 class FileRef::FileRefPrivate : public RefCounter
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   FileRefPrivate(File *f = nullptr, IOStream *s = nullptr) : file(f), stream(s) {}
   ~FileRefPrivate() override
   {

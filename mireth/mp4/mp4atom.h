@@ -4,6 +4,7 @@
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/list.h"
 #include "mireth/toolkit/mirethglobal.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 
@@ -26,6 +27,9 @@ typedef List<Atom *> AtomList;
 class MIRETH_EXPORT Atom
 {
 public:
+  // Atoms come from SmallBlocks: a file has dozens of them.
+  MIRETH_SMALL_BLOCKS
+
   // Reads one atom at the file's current position (and the subtree of a container),
   // leaving the file positioned after it. On failure the atom has length 0 and the file
   // is positioned at its end.

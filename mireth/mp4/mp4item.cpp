@@ -1,4 +1,5 @@
 #include "mireth/mp4/mp4item.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <atomic>
 #include <cstring>
@@ -14,6 +15,8 @@ using namespace Mireth;
 class MP4::Item::ItemPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ItemPrivate() { std::memset(scalar, 0, sizeof(scalar)); }
   ItemPrivate(const ItemPrivate &) = delete;
   ItemPrivate &operator=(const ItemPrivate &) = delete;

@@ -3,6 +3,7 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@ const unsigned ChunkSize = 8160;
 class Page::PagePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   PagePrivate(File *file, long fileOffset) :
     file(file), fileOffset(fileOffset), header(file, fileOffset)
   {

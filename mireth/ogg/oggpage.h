@@ -8,6 +8,7 @@
 #include "mireth/toolkit/bytevectorlist.h"
 #include "mireth/toolkit/list.h"
 #include "mireth/toolkit/mirethglobal.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace Ogg {
@@ -18,6 +19,9 @@ class PageHeader;
 class MIRETH_EXPORT Page
 {
 public:
+  // Pages come from SmallBlocks: reading a stream makes and drops many.
+  MIRETH_SMALL_BLOCKS
+
   // How a packet lies on a page (a bit set).
   enum ContainsPacketFlags {
     DoesNotContainPacket = 0x0000,

@@ -3,6 +3,7 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader_p.h"
 #include "mireth/toolkit/bytevector_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +104,8 @@ unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigne
 class PageHeader::PageHeaderPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   bool isValid = false;
   // Held as a vector: a header read from a file gets its sizes with one allocation.
   std::vector<int> packetSizes;

@@ -22,6 +22,7 @@
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/list.h"
 #include "mireth/toolkit/mirethglobal.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace Ogg {
@@ -31,6 +32,8 @@ class File;
 class MIRETH_EXPORT PageHeader
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   // Reads the header at pageOffset when file is given and the offset is not negative;
   // otherwise an empty, invalid header to fill in with the setters.
   explicit PageHeader(File *file = nullptr, long pageOffset = -1);

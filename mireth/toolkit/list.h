@@ -7,6 +7,8 @@
 #include <list>
 #include <type_traits>
 
+#include "mireth/toolkit/smallblocks.h"
+
 namespace Mireth {
 
 // A list that copies share until one of them is changed: copying, returning and
@@ -25,9 +27,12 @@ namespace Mireth {
 template <class T>
 class List
 {
+  // The nodes come from SmallBlocks.
+  typedef std::list<T, NodeAllocator<T>> StdList;
+
 public:
-  typedef typename std::list<T>::iterator Iterator;
-  typedef typename std::list<T>::const_iterator ConstIterator;
+  typedef typename StdList::iterator Iterator;
+  typedef typename StdList::const_iterator ConstIterator;
 
   List();
   List(const List<T> &l);
@@ -99,7 +104,7 @@ private:
   // The elements, or an empty list shared by every list without a record yet.
   // Iterators of a list without a record come from that empty list, whether the list
   // is const or not, so that they compare as they should; it is never changed.
-  std::list<T> &items() const;
+  StdList &items() const;
   // The record of the elements, shared by the copies of this list; null while the
   // list is empty and has never been changed, so that making one allocates nothing.
   ListPrivate *d;
@@ -113,11 +118,13 @@ class List<T>::ListPrivate
 {
 public:
   ListPrivate() {}
-  explicit ListPrivate(const std::list<T> &l) : list(l) {}
+  explicit ListPrivate(const StdList &l) : list(l) {}
   ~ListPrivate() { clearElements(); }
 
   ListPrivate(const ListPrivate &) = delete;
   ListPrivate &operator=(const ListPrivate &) = delete;
+
+  MIRETH_SMALL_BLOCKS
 
   void deletePointees()
   {
@@ -152,7 +159,7 @@ public:
   bool owning = false;
   // The list object that owns the pointees; null once it is gone.
   const List<T> *owner = nullptr;
-  std::list<T> list;
+  StdList list;
 };
 
 template <class T>
@@ -170,9 +177,9 @@ List<T>::List(const List<T> &l) :
 }
 
 template <class T>
-std::list<T> &List<T>::items() const
+typename List<T>::StdList &List<T>::items() const
 {
-  static std::list<T> none;
+  static StdList none;
   return d ? d->list : none;
 }
 
@@ -290,7 +297,7 @@ List<T> &List<T>::append(const List<T> &l)
   if(l.isEmpty())
     return *this;
   if(&l == this) {
-    const std::list<T> copy = l.d->list;
+    const StdList copy = l.d->list;
     detach();
     d->list.insert(d->list.end(), copy.begin(), copy.end());
   }
@@ -315,7 +322,7 @@ List<T> &List<T>::prepend(const List<T> &l)
   if(l.isEmpty())
     return *this;
   if(&l == this) {
-    const std::list<T> copy = l.d->list;
+    const StdList copy = l.d->list;
     detach();
     d->list.insert(d->list.begin(), copy.begin(), copy.end());
   }

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "mireth/toolkit/smallblocks.h"
+
 namespace Mireth {
 
 // An ordered map (ascending by Key's operator<, unique keys) that copies share until
@@ -14,9 +16,12 @@ namespace Mireth {
 template <class Key, class T>
 class Map
 {
+  // The nodes come from SmallBlocks.
+  typedef std::map<Key, T, std::less<Key>, NodeAllocator<std::pair<const Key, T>>> StdMap;
+
 public:
-  typedef typename std::map<Key, T>::iterator Iterator;
-  typedef typename std::map<Key, T>::const_iterator ConstIterator;
+  typedef typename StdMap::iterator Iterator;
+  typedef typename StdMap::const_iterator ConstIterator;
 
   Map();
   Map(const Map<Key, T> &m);
@@ -70,7 +75,7 @@ private:
   // The entries, or an empty map shared by every map without a record yet. Iterators
   // of a map without a record come from that empty map, whether the map is const or
   // not, so that they compare as they should; it is never changed.
-  std::map<Key, T> &entries() const;
+  StdMap &entries() const;
   // The record of the entries, shared by the copies of this map; null while the map is
   // empty and has never been changed, so that making one allocates nothing.
   MapPrivate *d;
@@ -84,13 +89,15 @@ class Map<Key, T>::MapPrivate
 {
 public:
   MapPrivate() {}
-  explicit MapPrivate(const std::map<Key, T> &m) : map(m) {}
+  explicit MapPrivate(const StdMap &m) : map(m) {}
   MapPrivate(const MapPrivate &) = delete;
   MapPrivate &operator=(const MapPrivate &) = delete;
 
+  MIRETH_SMALL_BLOCKS
+
   // Number of Map objects that share this record (not atomic).
   int count = 1;
-  std::map<Key, T> map;
+  StdMap map;
 };
 
 template <class Key, class T>
@@ -108,9 +115,9 @@ Map<Key, T>::Map(const Map<Key, T> &m) :
 }
 
 template <class Key, class T>
-std::map<Key, T> &Map<Key, T>::entries() const
+typename Map<Key, T>::StdMap &Map<Key, T>::entries() const
 {
-  static std::map<Key, T> none;
+  static StdMap none;
   return d ? d->map : none;
 }
 

@@ -9,10 +9,13 @@
 #include "mireth/framework/file.h"
 #include "mireth/framework/filestream.h"
 #include "mireth/framework/tag.h"
+#include "mireth/toolkit/propertymap.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace MirethTest;
@@ -86,6 +89,43 @@ TEST(Threads, CopiesOfAStringGiveTheirBytesAtOnce)
   std::vector<std::thread> threads;
   for(int t = 0; t < 4; ++t)
     threads.emplace_back(work);
+  for(std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+// A scanner's worker threads hand what they read (property maps, lists of strings) to
+// another thread, which drops them: the nodes and records go back to the caches of the
+// thread that drops them, while the workers go on making their own.
+TEST(Threads, ContainersMadeOnOneThreadAndDroppedOnAnother)
+{
+  std::mutex lock;
+  std::vector<std::unique_ptr<PropertyMap>> handed;
+  std::atomic<int> failures{0};
+  auto work = [&](int t) {
+    for(int i = 0; i < 300; ++i) {
+      auto map = std::make_unique<PropertyMap>();
+      for(int k = 0; k < 20; ++k)
+        map->insert(String::number(k), StringList(String::number(t * 1000 + i)));
+      if(map->size() != 20 || (*map)["7"].front() != String::number(t * 1000 + i))
+        ++failures;
+      const std::lock_guard<std::mutex> guard(lock);
+      handed.push_back(std::move(map));
+    }
+  };
+  std::vector<std::thread> threads;
+  for(int t = 0; t < 3; ++t)
+    threads.emplace_back(work, t);
+  for(int dropped = 0; dropped < 900;) {
+    std::vector<std::unique_ptr<PropertyMap>> mine;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      mine.swap(handed);
+    }
+    dropped += static_cast<int>(mine.size());
+    if(mine.empty())
+      std::this_thread::yield();
+  }
   for(std::thread &thread : threads)
     thread.join();
   EXPECT_EQ(failures.load(), 0);

@@ -23,6 +23,7 @@
 #include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
 #include "mireth/toolkit/zlibutils.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
 #include <array>
@@ -94,6 +95,8 @@ bool isTextFrameID(const ByteVector &id)
 class Frame::FramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ~FramePrivate() { delete header; }
 
   Frame::Header *header = nullptr;

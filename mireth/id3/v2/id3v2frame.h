@@ -4,6 +4,7 @@
 #include "mireth/toolkit/mirethglobal.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <memory>
 
@@ -33,6 +34,9 @@ namespace ID3v2 {
 class MIRETH_EXPORT Frame
 {
 public:
+  // Frames (of every class) come from SmallBlocks: a tag has dozens of them.
+  MIRETH_SMALL_BLOCKS
+
   class Header;
 
   virtual ~Frame();
@@ -189,6 +193,8 @@ private:
 class MIRETH_EXPORT Frame::Header
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   // Defaults (empty ID, size 0, version 4, no flags), then parsed from data as
   // setData() does.
   explicit Header(const ByteVector &data, unsigned version = 4);

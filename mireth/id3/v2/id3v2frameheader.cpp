@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -24,6 +25,8 @@ bool frameIDAt(const ByteVector &data, unsigned long long offset)
 class Frame::Header::HeaderPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ByteVector frameID;
   unsigned frameSize = 0;
   unsigned version = 4;

@@ -4,6 +4,7 @@
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/id3/v2/frames/textidentificationframe_p.h"
 #include "mireth/id3/v2/id3v2frame_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
 
@@ -62,6 +63,8 @@ String involvedPeopleKey(const String &role)
 class TextIdentificationFrame::TextIdentificationFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String::Type textEncoding = String::Latin1;
   StringList fieldList;
 };
