@@ -22,29 +22,45 @@ struct FreeBlock
 };
 
 // One thread's released blocks, by size class: class c holds blocks of
-// (c + 1) * granularity bytes.
+// (c + 1) * granularity bytes. The record is trivial, so that reaching it costs one
+// look-up of the thread's storage and no check of a guard; the blocks are freed by a
+// reaper that is set up the first time the thread keeps a block.
 struct Pools
 {
-  FreeBlock *heads[classCount] = {};
-  unsigned counts[classCount] = {};
-
-  ~Pools();
+  FreeBlock *heads[classCount];
+  unsigned counts[classCount];
+  // The reaper is set up.
+  bool reaping;
+  // The reaper has run: blocks released from then on are freed at once.
+  bool gone;
 };
 
 thread_local Pools pools;
-// Set when the thread's pools are gone; blocks released after that are freed at once.
-thread_local bool poolsGone = false;
 
-Pools::~Pools()
+struct Reaper
 {
-  poolsGone = true;
-  for(FreeBlock *&head : heads) {
-    while(head) {
-      FreeBlock *b = head;
-      head = b->next;
-      ::operator delete(b);
+  ~Reaper()
+  {
+    Pools &p = pools;
+    p.gone = true;
+    for(FreeBlock *&head : p.heads) {
+      while(head) {
+        FreeBlock *b = head;
+        head = b->next;
+        ::operator delete(b);
+      }
     }
   }
+};
+
+thread_local Reaper reaper;
+
+// Using the reaper registers its destructor for the end of the thread. Kept out of
+// line, off the path of every release.
+[[gnu::noinline, gnu::cold]] void startReaping(Pools &p)
+{
+  p.reaping = true;
+  static_cast<void>(&reaper);
 }
 
 #endif
@@ -57,13 +73,11 @@ void *SmallBlocks::allocate(std::size_t size)
   if(size - 1 < maxSize) {
     const unsigned c = static_cast<unsigned>((size - 1) / granularity);
 #if MIRETH_THREAD_CACHES
-    if(!poolsGone) {
-      Pools &p = pools;
-      if(FreeBlock *b = p.heads[c]) {
-        p.heads[c] = b->next;
-        --p.counts[c];
-        return b;
-      }
+    Pools &p = pools;
+    if(FreeBlock *b = p.heads[c]) {
+      p.heads[c] = b->next;
+      --p.counts[c];
+      return b;
     }
 #endif
     // Every block of a class has the class's size, whichever size was asked for and
@@ -78,10 +92,12 @@ void SmallBlocks::release(void *block, std::size_t size) noexcept
   if(!block)
     return;
 #if MIRETH_THREAD_CACHES
-  if(size - 1 < maxSize && !poolsGone) {
+  if(size - 1 < maxSize) {
     const unsigned c = static_cast<unsigned>((size - 1) / granularity);
     Pools &p = pools;
-    if(p.counts[c] < capacity) {
+    if(p.counts[c] < capacity && !p.gone) {
+      if(!p.reaping)
+        startReaping(p);
       FreeBlock *b = static_cast<FreeBlock *>(block);
       b->next = p.heads[c];
       p.heads[c] = b;
