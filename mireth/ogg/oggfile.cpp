@@ -4,6 +4,7 @@
 #include "mireth/ogg/oggpage.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/toolkit/bytevectorlist.h"
 
 #include <algorithm>
 #include <cstring>
@@ -605,9 +606,9 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
   if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
     newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
 
-  ByteVector data;
+  ByteVectorList rendered;
   for(auto it = newPages.begin(); it != newPages.end(); ++it)
-    data.append((*it)->render());
+    rendered.append((*it)->render());
 
   const long start = firstPage->fileOffset();
   const long end = lastPage->fileOffset() + lastPage->size();
@@ -621,10 +622,12 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
       if(!foreign.header()->isValid() || foreign.size() <= 0)
         return false;
       seek(offset);
-      data.append(readBlock(static_cast<unsigned long>(foreign.size())));
+      rendered.append(readBlock(static_cast<unsigned long>(foreign.size())));
       offset += foreign.size();
     }
   }
+  // One copy of the new pages, however many there are.
+  const ByteVector data = rendered.toByteVector(ByteVector());
 
   const long long sequenceShift =
     static_cast<long long>(newPages.back()->pageSequenceNumber()) - lastHeader->pageSequenceNumber();

@@ -3,6 +3,7 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/toolkit/bytevectorlist.h"
 #include "mireth/toolkit/smallblocks.h"
 
 #include <memory>
@@ -196,8 +197,14 @@ int Page::size() const
 
 ByteVector Page::render() const
 {
-  ByteVector page = d->header.render();
-  page.append(d->data());
+  // The header and the packets are joined in one copy.
+  ByteVectorList pieces;
+  pieces.append(d->header.render());
+  if(d->file || !d->packets)
+    pieces.append(d->data());
+  else
+    pieces.append(*d->packets);
+  ByteVector page = pieces.toByteVector(ByteVector());
 
   const ByteVector checksum = ByteVector::fromUInt(page.checksum(), false);
   char *bytes = page.data();

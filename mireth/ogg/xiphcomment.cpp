@@ -1,6 +1,7 @@
 #include "mireth/ogg/xiphcomment.h"
 
 #include "mireth/flac/flacpicture.h"
+#include "mireth/toolkit/bytevectorlist.h"
 
 #include <cstring>
 #include <memory>
@@ -477,17 +478,25 @@ ByteVector XiphComment::render(bool addFramingBit) const
   }
 
   d->decodePictures();
+  if(d->pictures.empty()) {
+    if(addFramingBit)
+      data.append(char(1));
+    return data;
+  }
+  // Pictures are large: the fields and the encoded pictures are joined in one copy.
+  ByteVectorList pieces;
+  pieces.append(data);
   for(const auto &picture : d->pictures) {
     const ByteVector encoded = picture->render().toBase64();
-    data.append(ByteVector::fromUInt(encoded.size() + 23, false));
-    data.append(PictureKey);
-    data.append('=');
-    data.append(encoded);
+    ByteVector field = ByteVector::fromUInt(encoded.size() + 23, false);
+    field.append(PictureKey);
+    field.append('=');
+    pieces.append(field);
+    pieces.append(encoded);
   }
-
   if(addFramingBit)
-    data.append(char(1));
-  return data;
+    pieces.append(ByteVector(1, char(1)));
+  return pieces.toByteVector(ByteVector());
 }
 
 bool XiphComment::unionProperties(PropertyMap &properties) const

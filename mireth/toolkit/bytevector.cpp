@@ -1250,15 +1250,20 @@ ByteVector ByteVector::toBase64() const
   const std::uint64_t outputSize = static_cast<std::uint64_t>(m_length - 1) / 3 * 4 + 4;
   if(outputSize > maxSize)
     return ByteVector();
-  ByteVector output(static_cast<unsigned>(outputSize), '\0');
+  // Every byte of the output is written below.
+  ByteVector output = ByteVectorAccess::uninitialised(static_cast<unsigned>(outputSize));
   char *out = output.start();
   const unsigned char *in = reinterpret_cast<const unsigned char *>(start());
   unsigned remaining = m_length;
+  // Three bytes are taken into a word before their four characters are stored, so that
+  // the stores (which may alias the input as far as the compiler knows) do not make it
+  // read them again.
   for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
-    out[0] = base64Alphabet[in[0] >> 2];
-    out[1] = base64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
-    out[2] = base64Alphabet[((in[1] & 0x0F) << 2) | (in[2] >> 6)];
-    out[3] = base64Alphabet[in[2] & 0x3F];
+    const std::uint32_t bits = static_cast<std::uint32_t>(in[0]) << 16 |
+                               static_cast<std::uint32_t>(in[1]) << 8 | in[2];
+    const char chars[4] = { base64Alphabet[bits >> 18], base64Alphabet[bits >> 12 & 0x3F],
+                            base64Alphabet[bits >> 6 & 0x3F], base64Alphabet[bits & 0x3F] };
+    std::memcpy(out, chars, 4);
   }
   if(remaining > 0) {
     const unsigned second = remaining > 1 ? in[1] : 0;

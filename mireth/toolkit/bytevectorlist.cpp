@@ -1,5 +1,7 @@
 #include "mireth/toolkit/bytevectorlist.h"
 
+#include "mireth/toolkit/bytevector_p.h"
+
 #include <cstring>
 
 namespace Mireth {
@@ -34,7 +36,8 @@ ByteVector ByteVectorList::toByteVector(const ByteVector &separator) const
   if(total == 0 || total > 0xFFFFFFFFull)
     return ByteVector();
 
-  ByteVector result(static_cast<unsigned>(total), 0);
+  // Every byte of the result is written below.
+  ByteVector result = ByteVectorAccess::uninitialised(static_cast<unsigned>(total));
   char *out = result.data();
   for(ConstIterator it = begin(); it != end(); ++it) {
     if(it != begin() && !separator.isEmpty()) {
