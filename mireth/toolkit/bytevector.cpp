@@ -1205,8 +1205,27 @@ unsigned ByteVector::checksum() const
 namespace {
 
 const char hexDigits[] = "0123456789abcdef";
-const char base64Alphabet[] =
+constexpr char base64Alphabet[] =
   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12 bits, in the order they are written: three bytes are
+// two look-ups.
+struct Base64Pairs
+{
+  char pair[4096][2];
+};
+
+constexpr Base64Pairs makeBase64Pairs()
+{
+  Base64Pairs t {};
+  for(unsigned i = 0; i < 4096; ++i) {
+    t.pair[i][0] = base64Alphabet[i >> 6];
+    t.pair[i][1] = base64Alphabet[i & 0x3F];
+  }
+  return t;
+}
+
+constexpr Base64Pairs base64Pairs = makeBase64Pairs();
 
 struct Base64Values
 {
@@ -1261,9 +1280,8 @@ ByteVector ByteVector::toBase64() const
   for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
     const std::uint32_t bits = static_cast<std::uint32_t>(in[0]) << 16 |
                                static_cast<std::uint32_t>(in[1]) << 8 | in[2];
-    const char chars[4] = { base64Alphabet[bits >> 18], base64Alphabet[bits >> 12 & 0x3F],
-                            base64Alphabet[bits >> 6 & 0x3F], base64Alphabet[bits & 0x3F] };
-    std::memcpy(out, chars, 4);
+    std::memcpy(out, base64Pairs.pair[bits >> 12], 2);
+    std::memcpy(out + 2, base64Pairs.pair[bits & 0xFFF], 2);
   }
   if(remaining > 0) {
     const unsigned second = remaining > 1 ? in[1] : 0;
