@@ -75,6 +75,35 @@ void FileAccess::readBlock(File &file, ByteVector &block, unsigned long length)
     block = file.readBlock(length);
 }
 
+bool FileAccess::extend(File &file, unsigned long growth)
+{
+  IOStream *stream = file.d->stream;
+  if(!stream)
+    return false;
+  if(growth == 0)
+    return true;
+  if(typeid(*stream) == typeid(FileStream))
+    return extend(static_cast<FileStream &>(*stream), growth);
+  const long length = stream->length();
+  if(length < 0 || growth > static_cast<unsigned long>(LONG_MAX - length) || growth > UINT_MAX)
+    return false;
+  stream->insert(ByteVector(static_cast<unsigned>(growth), '\0'), static_cast<unsigned long>(length), 0);
+  return stream->length() == length + static_cast<long>(growth);
+}
+
+void FileAccess::writeBlocks(File &file, const ByteVector *blocks, unsigned count)
+{
+  IOStream *stream = file.d->stream;
+  if(!stream)
+    return;
+  if(typeid(*stream) == typeid(FileStream)) {
+    writeBlocks(static_cast<FileStream &>(*stream), blocks, count);
+    return;
+  }
+  for(unsigned i = 0; i < count; ++i)
+    stream->writeBlock(blocks[i]);
+}
+
 void File::writeBlock(const ByteVector &data)
 {
   if(d->stream)

@@ -19,8 +19,23 @@ struct FileAccess
   // streams give a new vector.
   static void readBlock(File &file, ByteVector &block, unsigned long length);
 
+  // Makes the file `growth` bytes longer at its end, the room reserved on the disk
+  // first, so that a full disk or a size limit shows before a caller moves any byte into
+  // it; false (and the file as it was) when it cannot grow. A file on disk (a FileStream)
+  // gets the room from the file system without writing it where the file system can
+  // reserve space; other streams get zero bytes written. What the new bytes hold is not
+  // defined: the caller writes them all.
+  static bool extend(File &file, unsigned long growth);
+
+  // Writes the blocks one after the other at the file's position, as writeBlock() for
+  // each would; a file on disk (a FileStream) gets them in one system call where it
+  // can.
+  static void writeBlocks(File &file, const ByteVector *blocks, unsigned count);
+
 private:
   static void readBlock(FileStream &stream, ByteVector &block, unsigned long length);
+  static bool extend(FileStream &stream, unsigned long growth);
+  static void writeBlocks(FileStream &stream, const ByteVector *blocks, unsigned count);
 };
 
 } // namespace Mireth

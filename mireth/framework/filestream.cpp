@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Mireth {
@@ -506,6 +507,83 @@ ByteVector FileStream::readBlock(unsigned long length)
 void FileAccess::readBlock(FileStream &stream, ByteVector &block, unsigned long length)
 {
   stream.d->read(block, length);
+}
+
+bool FileAccess::extend(FileStream &stream, unsigned long growth)
+{
+  FileStream::FileStreamPrivate *d = stream.d;
+  if(!stream.isOpen() || d->readOnly || !d->seekable)
+    return false;
+  d->dropCache();
+  const long fileLength = d->size();
+  if(fileLength < 0 || growth > static_cast<unsigned long>(LONG_MAX - fileLength))
+    return false;
+  const bool grown = reserve(d->fd, fileLength, fileLength + static_cast<long>(growth));
+  if(!grown) {
+    // A reservation that failed half-way may have left the file longer.
+    struct stat st;
+    if(::fstat(d->fd, &st) == 0 && st.st_size != fileLength)
+      d->setLength(fileLength);
+  }
+  d->forgetSize();
+  return grown;
+}
+
+void FileAccess::writeBlocks(FileStream &stream, const ByteVector *blocks, unsigned count)
+{
+  FileStream::FileStreamPrivate *d = stream.d;
+  if(!d->seekable || count < 2) {
+    for(unsigned i = 0; i < count; ++i)
+      stream.writeBlock(blocks[i]);
+    return;
+  }
+  if(!stream.isOpen() || d->readOnly) {
+    d->error = true;
+    return;
+  }
+  d->dropCache();
+  // As many blocks a call as the system takes; what a call leaves unwritten is written
+  // block by block.
+  const unsigned maxVectors = 64;
+  struct iovec vectors[maxVectors];
+  unsigned next = 0;
+  while(next < count && !d->error) {
+    unsigned n = 0;
+    long total = 0;
+    for(; n < maxVectors && next + n < count; ++n) {
+      const ByteVector &b = blocks[next + n];
+      vectors[n].iov_base = const_cast<char *>(b.data());
+      vectors[n].iov_len = b.size();
+      total += static_cast<long>(b.size());
+    }
+    ssize_t written;
+    do
+      written = ::pwritev(d->fd, vectors, static_cast<int>(n), d->position);
+    while(written < 0 && errno == EINTR);
+    if(written == total) {
+      d->position += total;
+      next += n;
+      continue;
+    }
+    // A short or failed write: the rest from where it stopped, one block at a time.
+    long done = written > 0 ? static_cast<long>(written) : 0;
+    d->position += done;
+    for(; next < count; ++next) {
+      const long size = static_cast<long>(blocks[next].size());
+      if(done >= size) {
+        done -= size;
+        continue;
+      }
+      const long rest = size - done;
+      if(writeAt(d->fd, blocks[next].data() + done, rest, d->position) != rest) {
+        d->error = true;
+        break;
+      }
+      d->position += rest;
+      done = 0;
+    }
+  }
+  d->forgetSize();
 }
 
 void FileStream::writeBlock(const ByteVector &data)

@@ -4,6 +4,7 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/ogg/xiphcomment_p.h"
 #include "mireth/toolkit/numericutils_p.h"
 
 namespace Mireth {
@@ -26,9 +27,7 @@ bool saveComment(File *file, unsigned index, const ByteVector &prefix,
     return false;
   if(!comment)
     comment.reset(new XiphComment());
-  ByteVector packet = prefix;
-  packet.append(comment->render(framingBit));
-  file->setPacket(index, packet);
+  file->setPacket(index, XiphCommentAccess::renderPacket(*comment, prefix, framingBit));
   return file->File::save();
 }
 

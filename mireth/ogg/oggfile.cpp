@@ -7,6 +7,7 @@
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -98,32 +99,38 @@ public:
 
   unsigned long long size() const { return bytes; }
 
-  // Writes up to n bytes from the front of the queue at the file's position.
+  // Writes up to n bytes from the front of the queue at the file's position, in one
+  // call of the system where the file allows.
   unsigned long long writeTo(Mireth::File *file, unsigned long long n)
   {
     unsigned long long written = 0;
+    outgoing.clear();
     while(n > 0 && !chunks.empty()) {
       ByteVector &front = chunks.front();
       if(front.size() <= n) {
-        file->writeBlock(front);
         n -= front.size();
         written += front.size();
+        outgoing.push_back(std::move(front));
         chunks.pop_front();
       }
       else {
         const unsigned part = static_cast<unsigned>(n);
-        file->writeBlock(front.mid(0, part));
+        outgoing.push_back(front.mid(0, part));
         front = front.mid(part);
         written += part;
         n = 0;
       }
     }
+    FileAccess::writeBlocks(*file, outgoing.data(), static_cast<unsigned>(outgoing.size()));
+    // The blocks written are let go, so that the move can read into them again.
+    outgoing.clear();
     bytes -= written;
     return written;
   }
 
 private:
   std::deque<ByteVector> chunks;
+  std::vector<ByteVector> outgoing;
   unsigned long long bytes = 0;
 };
 
@@ -606,9 +613,11 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
   if(newPages.size() == 1 || lastHeader->lastPacketCompleted())
     newPages.back()->header()->setAbsoluteGranularPosition(lastHeader->absoluteGranularPosition());
 
+  // The new pages go to the file as pieces (their headers and views of the packets),
+  // not joined.
   ByteVectorList rendered;
   for(auto it = newPages.begin(); it != newPages.end(); ++it)
-    rendered.append((*it)->render());
+    (*it)->appendPieces(rendered);
 
   const long start = firstPage->fileOffset();
   const long end = lastPage->fileOffset() + lastPage->size();
@@ -626,22 +635,26 @@ bool File::writePacket(unsigned int i, const ByteVector &packet)
       offset += foreign.size();
     }
   }
-  // One copy of the new pages, however many there are.
-  const ByteVector data = rendered.toByteVector(ByteVector());
 
   const long long sequenceShift =
     static_cast<long long>(newPages.back()->pageSequenceNumber()) - lastHeader->pageSequenceNumber();
-  const bool written = replaceRange(data, start, end - start, sequenceShift);
+  const bool written = replaceRange(rendered, start, end - start, sequenceShift);
   resetPages();
   return written;
 }
 
-bool File::replaceRange(const ByteVector &data, long start, long replace, long long sequenceShift)
+bool File::replaceRange(const ByteVectorList &data, long start, long replace, long long sequenceShift)
 {
-  const long long delta = static_cast<long long>(data.size()) - replace;
+  unsigned long long dataSize = 0;
+  for(const ByteVector &piece : data)
+    dataSize += piece.size();
+  if(dataSize > static_cast<unsigned long long>(LONG_MAX / 2))
+    return false;
+  const long long delta = static_cast<long long>(dataSize) - replace;
   if(delta == 0 && sequenceShift == 0) {
     seek(start);
-    writeBlock(data);
+    for(const ByteVector &piece : data)
+      writeBlock(piece);
     return true;
   }
 
@@ -650,10 +663,9 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
   // write position, so a write never covers bytes that are still to be read.
   const long fileLength = length();
   if(delta > 0) {
-    // Make the room first (the stream's insert reserves it): a full disk or a size
+    // Make the room first (reserved on the disk): a full disk or a size
     // limit then stops the save before any byte of the file has moved.
-    insert(ByteVector(static_cast<unsigned>(delta), '\0'), static_cast<unsigned long>(fileLength), 0);
-    if(hasError() || length() != fileLength + delta)
+    if(!FileAccess::extend(*this, static_cast<unsigned long>(delta)) || length() != fileLength + delta)
       return false;
   }
 
@@ -672,7 +684,8 @@ bool File::replaceRange(const ByteVector &data, long start, long replace, long l
 
   PageRenumberer renumberer(d->serialNumber, sequenceShift);
   WriteQueue out;
-  out.push(data);
+  for(const ByteVector &piece : data)
+    out.push(piece);
 
   long readPosition = start + replace;
   long writePosition = start;

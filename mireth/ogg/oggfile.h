@@ -12,6 +12,7 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/bytevectorlist.h"
 #include "mireth/toolkit/mirethglobal.h"
 
 namespace Mireth {
@@ -69,7 +70,9 @@ private:
 
   bool readPages(unsigned int i);
   bool writePacket(unsigned int i, const ByteVector &packet);
-  bool replaceRange(const ByteVector &data, long start, long replace, long long sequenceShift);
+  // Puts the bytes of data (in pieces) in place of the replace bytes at start, moving
+  // the rest of the file and renumbering its pages of this stream by sequenceShift.
+  bool replaceRange(const ByteVectorList &data, long start, long replace, long long sequenceShift);
   void resetPages();
 
   class FilePrivate;

@@ -195,22 +195,25 @@ int Page::size() const
   return d->header.size() + d->header.dataSize();
 }
 
+void Page::appendPieces(ByteVectorList &pieces) const
+{
+  ByteVectorList data;
+  if(d->file || !d->packets)
+    data.append(d->data());
+  else
+    data = *d->packets;
+  ByteVector header = d->header.render();
+  PageBytes::setChecksum(header, data);
+  pieces.append(header);
+  pieces.append(data);
+}
+
 ByteVector Page::render() const
 {
   // The header and the packets are joined in one copy.
   ByteVectorList pieces;
-  pieces.append(d->header.render());
-  if(d->file || !d->packets)
-    pieces.append(d->data());
-  else
-    pieces.append(*d->packets);
-  ByteVector page = pieces.toByteVector(ByteVector());
-
-  const ByteVector checksum = ByteVector::fromUInt(page.checksum(), false);
-  char *bytes = page.data();
-  for(unsigned i = 0; i < 4; ++i)
-    bytes[PageBytes::ChecksumOffset + i] = checksum[i];
-  return page;
+  appendPieces(pieces);
+  return pieces.toByteVector(ByteVector());
 }
 
 List<Page *> Page::paginate(const ByteVectorList &packets, PaginationStrategy strategy,

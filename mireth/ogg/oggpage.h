@@ -104,6 +104,10 @@ private:
   // The packet at position on this page (its part on the page); empty for a position
   // past the last one. Cuts it from the page's data without listing the others.
   ByteVector packetAt(unsigned position) const;
+  // Appends the page's bytes as render() gives them, as pieces: the header, then the
+  // packets or the data (views of them, not copies). File writes the pages of a
+  // rewritten packet this way, without joining them.
+  void appendPieces(ByteVectorList &pieces) const;
 
   class PagePrivate;
   PagePrivate *d;

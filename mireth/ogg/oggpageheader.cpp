@@ -89,6 +89,18 @@ private:
   std::atomic<unsigned> known[1 << 16] = {};
 };
 
+ZeroBytesFactors &zeroBytesFactors()
+{
+  static ZeroBytesFactors factors;
+  return factors;
+}
+
+void storeChecksum(char *field, unsigned checksum)
+{
+  for(unsigned i = 0; i < 4; ++i, checksum >>= 8)
+    field[i] = static_cast<char>(checksum & 0xFF);
+}
+
 } // namespace
 
 unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigned offset,
@@ -96,9 +108,25 @@ unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigne
 {
   // The CRC of a 32-bit message m followed by z zero bytes is m * x^(32 + 8z) modulo
   // the polynomial.
-  static ZeroBytesFactors factors;
   const unsigned zeroBytes = pageSize > offset + 4 ? pageSize - offset - 4 : 0;
-  return checksum ^ crc32MultiplyModulo(factors.factor(zeroBytes + 4), changed);
+  return checksum ^ crc32MultiplyModulo(zeroBytesFactors().factor(zeroBytes + 4), changed);
+}
+
+void PageBytes::setChecksum(ByteVector &data, unsigned offset, unsigned pageSize)
+{
+  // The view is gone before the bytes are written, so that they are written in place.
+  const unsigned checksum = data.mid(offset, pageSize).checksum();
+  storeChecksum(data.data() + offset + ChecksumOffset, checksum);
+}
+
+void PageBytes::setChecksum(ByteVector &header, const ByteVectorList &data)
+{
+  // The CRC of a message a followed by b is CRC(a) * x^(8 |b|) + CRC(b): the register
+  // after a, moved past the bytes of b, plus what b adds.
+  unsigned checksum = header.checksum();
+  for(const ByteVector &piece : data)
+    checksum = crc32MultiplyModulo(checksum, zeroBytesFactors().factor(piece.size())) ^ piece.checksum();
+  storeChecksum(header.data() + ChecksumOffset, checksum);
 }
 
 class PageHeader::PageHeaderPrivate

@@ -5,6 +5,7 @@
 // file and for the code that renumbers pages while it moves them through a buffer.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/bytevectorlist.h"
 
 namespace Mireth {
 namespace Ogg {
@@ -47,6 +48,14 @@ enum ParseResult {
 
 // Reads the header that starts at offset in data.
 ParseResult parseHeader(const ByteVector &data, unsigned offset, RawHeader &header);
+
+// Computes the CRC of the page of pageSize bytes at offset in data (whose CRC field
+// holds 0) and stores it in the field.
+void setChecksum(ByteVector &data, unsigned offset, unsigned pageSize);
+// The same for a page held as its header (with a CRC field of 0) and the pieces of
+// its data, each shorter than 64 KiB: the CRCs of the pieces are combined, so that the
+// page need not be joined.
+void setChecksum(ByteVector &header, const ByteVectorList &data);
 
 // The CRC of a page of pageSize bytes (at most 65535) whose CRC was checksum, after
 // the four bytes at offset were XORed with the bytes of changed (most significant byte

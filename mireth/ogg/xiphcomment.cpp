@@ -458,7 +458,12 @@ ByteVector XiphComment::render() const
 
 ByteVector XiphComment::render(bool addFramingBit) const
 {
-  ByteVector data;
+  return renderPacket(ByteVector(), addFramingBit);
+}
+
+ByteVector XiphComment::renderPacket(const ByteVector &prefix, bool addFramingBit) const
+{
+  ByteVector data = prefix;
 
   const ByteVector vendor = d->vendorID.data(String::UTF8);
   data.append(ByteVector::fromUInt(vendor.size(), false));

@@ -121,6 +121,10 @@ protected:
   bool unionProperties(PropertyMap &properties) const override;
 
 private:
+  friend struct XiphCommentAccess;
+
+  // prefix followed by render(addFramingBit), in one copy.
+  ByteVector renderPacket(const ByteVector &prefix, bool addFramingBit) const;
   void parse(const ByteVector &data);
   String joinedValues(const String &key) const;
   String firstValue(const String &key) const;

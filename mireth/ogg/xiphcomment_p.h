@@ -1,0 +1,25 @@
+#ifndef MIRETH_OGG_XIPHCOMMENT_P_H
+#define MIRETH_OGG_XIPHCOMMENT_P_H
+
+#include "mireth/ogg/xiphcomment.h"
+
+namespace Mireth {
+namespace Ogg {
+
+// What the library itself may do with a Xiph comment beyond its public interface.
+struct XiphCommentAccess
+{
+  // The header packet of a codec: prefix (the packet type and codec name) followed by
+  // the comment block, built in one piece of memory. A comment with a picture is
+  // megabytes long, so this saves a copy of it.
+  static ByteVector renderPacket(const XiphComment &comment, const ByteVector &prefix,
+                                 bool addFramingBit)
+  {
+    return comment.renderPacket(prefix, addFramingBit);
+  }
+};
+
+} // namespace Ogg
+} // namespace Mireth
+
+#endif
