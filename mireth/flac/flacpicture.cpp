@@ -152,24 +152,28 @@ int Picture::code() const
   return 6;
 }
 
-ByteVector Picture::render() const
+ByteVector Picture::renderHeader() const
 {
   const ByteVector mimeType = d->mimeType.data(String::UTF8);
   const ByteVector description = d->description.data(String::UTF8);
 
-  ByteVector body;
-  body.append(ByteVector::fromUInt(static_cast<unsigned>(d->type), true));
-  body.append(ByteVector::fromUInt(mimeType.size(), true));
-  body.append(mimeType);
-  body.append(ByteVector::fromUInt(description.size(), true));
-  body.append(description);
-  body.append(ByteVector::fromUInt(static_cast<unsigned>(d->width), true));
-  body.append(ByteVector::fromUInt(static_cast<unsigned>(d->height), true));
-  body.append(ByteVector::fromUInt(static_cast<unsigned>(d->colorDepth), true));
-  body.append(ByteVector::fromUInt(static_cast<unsigned>(d->numColors), true));
-  body.append(ByteVector::fromUInt(d->data.size(), true));
-  body.append(d->data);
-  return body;
+  ByteVector header;
+  header.append(ByteVector::fromUInt(static_cast<unsigned>(d->type), true));
+  header.append(ByteVector::fromUInt(mimeType.size(), true));
+  header.append(mimeType);
+  header.append(ByteVector::fromUInt(description.size(), true));
+  header.append(description);
+  header.append(ByteVector::fromUInt(static_cast<unsigned>(d->width), true));
+  header.append(ByteVector::fromUInt(static_cast<unsigned>(d->height), true));
+  header.append(ByteVector::fromUInt(static_cast<unsigned>(d->colorDepth), true));
+  header.append(ByteVector::fromUInt(static_cast<unsigned>(d->numColors), true));
+  header.append(ByteVector::fromUInt(d->data.size(), true));
+  return header;
+}
+
+ByteVector Picture::render() const
+{
+  return renderHeader() + d->data;
 }
 
 } // namespace FLAC

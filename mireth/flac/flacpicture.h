@@ -91,6 +91,11 @@ public:
   ByteVector render() const override;
 
 private:
+  friend struct PictureAccess;
+
+  // The block body up to the picture data (the fields before it).
+  ByteVector renderHeader() const;
+
   class PicturePrivate;
   PicturePrivate *d;
 };

@@ -1,7 +1,8 @@
 #include "mireth/ogg/xiphcomment.h"
 
 #include "mireth/flac/flacpicture.h"
-#include "mireth/toolkit/bytevectorlist.h"
+#include "mireth/flac/flacpicture_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 #include <cstring>
 #include <memory>
@@ -14,6 +15,8 @@ namespace Ogg {
 namespace {
 
 const char *const PictureKey = "METADATA_BLOCK_PICTURE";
+// The key of a picture field and its "=".
+const unsigned PictureFieldPrefixSize = 23;
 const char *const CoverArtKey = "COVERART";
 
 // Field names that most comments use, in ascending byte order. A field with one of
@@ -488,20 +491,39 @@ ByteVector XiphComment::renderPacket(const ByteVector &prefix, bool addFramingBi
       data.append(char(1));
     return data;
   }
-  // Pictures are large: the fields and the encoded pictures are joined in one copy.
-  ByteVectorList pieces;
-  pieces.append(data);
+  // Pictures are large: the packet is made in one piece of memory, each picture
+  // encoded into it from its header and its data.
+  std::vector<std::pair<ByteVector, ByteVector>> parts;
+  parts.reserve(d->pictures.size());
+  unsigned long long total = data.size() + (addFramingBit ? 1 : 0);
   for(const auto &picture : d->pictures) {
-    const ByteVector encoded = picture->render().toBase64();
-    ByteVector field = ByteVector::fromUInt(encoded.size() + 23, false);
-    field.append(PictureKey);
-    field.append('=');
-    pieces.append(field);
-    pieces.append(encoded);
+    parts.emplace_back(FLAC::PictureAccess::header(*picture), picture->data());
+    const unsigned long long encoded = base64Length(parts.back().first.size() + static_cast<unsigned long long>(parts.back().second.size()));
+    // A field is at most 4 GiB long, as is a packet.
+    if(encoded + PictureFieldPrefixSize > 0xFFFFFFFFull)
+      return ByteVector();
+    total += 4 + PictureFieldPrefixSize + encoded;
+  }
+  if(total > 0xFFFFFFFFull)
+    return ByteVector();
+  ByteVector packet = ByteVectorAccess::uninitialised(static_cast<unsigned>(total));
+  char *out = packet.data();
+  std::memcpy(out, data.data(), data.size());
+  out += data.size();
+  for(const auto &part : parts) {
+    const ByteVector pieces[2] = { part.first, part.second };
+    const unsigned long long encoded = base64Length(pieces[0].size() + static_cast<unsigned long long>(pieces[1].size()));
+    const ByteVector length = ByteVector::fromUInt(static_cast<unsigned>(encoded + PictureFieldPrefixSize), false);
+    std::memcpy(out, length.data(), 4);
+    std::memcpy(out + 4, PictureKey, PictureFieldPrefixSize - 1);
+    out[4 + PictureFieldPrefixSize - 1] = '=';
+    out += 4 + PictureFieldPrefixSize;
+    encodeBase64(pieces, 2, out);
+    out += encoded;
   }
   if(addFramingBit)
-    pieces.append(ByteVector(1, char(1)));
-  return pieces.toByteVector(ByteVector());
+    *out = char(1);
+  return packet;
 }
 
 bool XiphComment::unionProperties(PropertyMap &properties) const

@@ -1262,34 +1262,64 @@ ByteVector ByteVector::toHex() const
   return hex;
 }
 
+unsigned long long base64Length(unsigned long long size)
+{
+  return (size + 2) / 3 * 4;
+}
+
+void encodeBase64(const ByteVector *pieces, unsigned count, char *out)
+{
+  // Up to two bytes of a group wait for the next piece.
+  unsigned char group[3];
+  unsigned held = 0;
+  for(unsigned k = 0; k < count; ++k) {
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(pieces[k].data());
+    unsigned remaining = pieces[k].size();
+    while(held > 0 && held < 3 && remaining > 0) {
+      group[held++] = *in++;
+      --remaining;
+    }
+    if(held == 3) {
+      const std::uint32_t bits = static_cast<std::uint32_t>(group[0]) << 16 |
+                                 static_cast<std::uint32_t>(group[1]) << 8 | group[2];
+      std::memcpy(out, base64Pairs.pair[bits >> 12], 2);
+      std::memcpy(out + 2, base64Pairs.pair[bits & 0xFFF], 2);
+      out += 4;
+      held = 0;
+    }
+    // Three bytes are taken into a word before their four characters are stored, so
+    // that the stores (which may alias the input as far as the compiler knows) do not
+    // make it read them again.
+    for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
+      const std::uint32_t bits = static_cast<std::uint32_t>(in[0]) << 16 |
+                                 static_cast<std::uint32_t>(in[1]) << 8 | in[2];
+      std::memcpy(out, base64Pairs.pair[bits >> 12], 2);
+      std::memcpy(out + 2, base64Pairs.pair[bits & 0xFFF], 2);
+    }
+    while(remaining > 0) {
+      group[held++] = *in++;
+      --remaining;
+    }
+  }
+  if(held > 0) {
+    const unsigned second = held > 1 ? group[1] : 0;
+    out[0] = base64Alphabet[group[0] >> 2];
+    out[1] = base64Alphabet[((group[0] & 0x03) << 4) | (second >> 4)];
+    out[2] = held > 1 ? base64Alphabet[(second & 0x0F) << 2] : '=';
+    out[3] = '=';
+  }
+}
+
 ByteVector ByteVector::toBase64() const
 {
   if(m_length == 0)
     return ByteVector();
-  const std::uint64_t outputSize = static_cast<std::uint64_t>(m_length - 1) / 3 * 4 + 4;
+  const std::uint64_t outputSize = base64Length(m_length);
   if(outputSize > maxSize)
     return ByteVector();
-  // Every byte of the output is written below.
+  // Every byte of the output is written.
   ByteVector output = ByteVectorAccess::uninitialised(static_cast<unsigned>(outputSize));
-  char *out = output.start();
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(start());
-  unsigned remaining = m_length;
-  // Three bytes are taken into a word before their four characters are stored, so that
-  // the stores (which may alias the input as far as the compiler knows) do not make it
-  // read them again.
-  for(; remaining >= 3; in += 3, remaining -= 3, out += 4) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(in[0]) << 16 |
-                               static_cast<std::uint32_t>(in[1]) << 8 | in[2];
-    std::memcpy(out, base64Pairs.pair[bits >> 12], 2);
-    std::memcpy(out + 2, base64Pairs.pair[bits & 0xFFF], 2);
-  }
-  if(remaining > 0) {
-    const unsigned second = remaining > 1 ? in[1] : 0;
-    out[0] = base64Alphabet[in[0] >> 2];
-    out[1] = base64Alphabet[((in[0] & 0x03) << 4) | (second >> 4)];
-    out[2] = remaining > 1 ? base64Alphabet[(second & 0x0F) << 2] : '=';
-    out[3] = '=';
-  }
+  encodeBase64(this, 1, output.start());
   return output;
 }
 

@@ -25,6 +25,13 @@ struct ByteVectorAccess
   static void own(ByteVector &v) { v.detach(); }
 };
 
+// The length of the base64 text of `size` bytes (padded to a multiple of 4).
+unsigned long long base64Length(unsigned long long size);
+// Writes the base64 text of the bytes of the pieces, taken one after the other, to out,
+// which has room for base64Length() of their total size: a picture is encoded from its
+// header and its data without joining them first.
+void encodeBase64(const ByteVector *pieces, unsigned count, char *out);
+
 // The product of two polynomials over GF(2) (bit i of a value is the coefficient of x^i)
 // modulo the generator of ByteVector::checksum(), x^32 + 0x04C11DB7. The CRC is linear:
 // a change of the bytes of a message changes its CRC by the CRC of the changed bits

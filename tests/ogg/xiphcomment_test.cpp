@@ -332,3 +332,37 @@ TEST(XiphComment, SetPropertiesReplacesTheFieldsAndReturnsInvalidKeys)
   EXPECT_EQ(2U, properties.size());
   EXPECT_EQ(artists, properties["ARTIST"]);
 }
+
+// A picture field holds the base64 text of the picture block, whatever the length of
+// its header and data (the text is made from the two without joining them), behind the
+// other fields; the framing byte comes last when asked for.
+TEST(XiphComment, RendersPictureFieldsAsTheBase64OfTheirBlocks)
+{
+  for(unsigned size = 0; size < 7; ++size) {
+    XiphComment comment(commentBlock({"TITLE=t"}));
+    FLAC::Picture *first = newPicture(FLAC::Picture::FrontCover, "image/png", ByteVector(size, 'x'));
+    FLAC::Picture *second = newPicture(FLAC::Picture::BackCover, "image/jpeg", ByteVector(size + 1, '\xFF'));
+    second->setDescription("back");
+    comment.addPicture(first);
+    comment.addPicture(second);
+
+    const ByteVector framed = comment.render(true);
+    const ByteVector plain = comment.render(false);
+    EXPECT_EQ(plain.size() + 1, framed.size());
+    EXPECT_EQ('\x01', framed[framed.size() - 1]);
+    EXPECT_EQ(plain, framed.mid(0, plain.size()));
+
+    const std::vector<std::string> fields = renderedFields(plain);
+    ASSERT_EQ(3U, fields.size()) << size;
+    EXPECT_EQ("TITLE=t", fields[0]);
+    const FLAC::Picture *pictures[2] = { first, second };
+    for(unsigned i = 0; i < 2; ++i) {
+      const ByteVector text = pictures[i]->render().toBase64();
+      EXPECT_EQ("METADATA_BLOCK_PICTURE=" + std::string(text.data(), text.size()), fields[i + 1])
+        << size << " " << i;
+    }
+    XiphComment read(plain);
+    ASSERT_EQ(2U, read.pictureList().size());
+    EXPECT_EQ(ByteVector(size + 1, '\xFF'), read.pictureList()[1]->data());
+  }
+}

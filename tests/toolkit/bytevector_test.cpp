@@ -638,6 +638,29 @@ TEST(ByteVector, Base64)
     ByteVector::fromBase64(randomBytes(random, random() % 12));
 }
 
+// Text encoded from pieces is the text of the pieces joined, wherever the cuts fall in
+// the groups of three bytes (a picture is encoded from its header and its data).
+TEST(ByteVector, Base64OfPieces)
+{
+  std::mt19937 random(5);
+  for(unsigned total = 0; total < 14; ++total) {
+    const ByteVector data = randomBytes(random, total);
+    for(unsigned first = 0; first <= total; ++first) {
+      for(unsigned second = first; second <= total; ++second) {
+        const ByteVector pieces[3] = { data.mid(0, first), data.mid(first, second - first),
+                                       data.mid(second) };
+        const unsigned long long length = Mireth::base64Length(total);
+        std::string out(static_cast<size_t>(length) + 1, '#');
+        Mireth::encodeBase64(pieces, 3, &out[0]);
+        EXPECT_EQ('#', out.back()) << "wrote past the end";
+        out.pop_back();
+        EXPECT_EQ(std::string(data.toBase64().data(), data.toBase64().size()), out)
+          << total << " " << first << " " << second;
+      }
+    }
+  }
+}
+
 TEST(ByteVector, StreamOutput)
 {
   std::ostringstream out;
