@@ -18,8 +18,9 @@
 // cpu_us (the CPU time of the operation's thread, system time included),
 // rss_peak_MiB (the highest resident memory of the process during the operation; its
 // baseline, the program itself, is base_rss_MiB), rss_growth_MiB (the peak less the
-// resident memory just before the operation), x_rewrite and x_copy (the mean time
-// divided by that of the in-place rewrite and of `cp` of the same file).
+// resident memory just before the operation), x_rewrite, x_dd and x_copy (the mean
+// time divided by that of the in-place rewrite in this process, of `dd if=F of=F bs=1M
+// conv=notrunc` and of `cp` of the same file, each run as a process).
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -49,13 +50,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +144,7 @@ struct Row
   long size = 0;
   double rewriteSeconds = 0;
   double copySeconds = 0;
+  double ddSeconds = 0;
 };
 
 std::vector<Row> rows;
@@ -263,6 +268,8 @@ void report(benchmark::State &state, const Row &row, const Tally &t)
     state.counters["x_rewrite"] = mean / row.rewriteSeconds;
   if(row.copySeconds > 0)
     state.counters["x_copy"] = mean / row.copySeconds;
+  if(row.ddSeconds > 0)
+    state.counters["x_dd"] = mean / row.ddSeconds;
 }
 
 // Runs `operation` once, timed, with the peak memory and the bytes read by the process.
@@ -304,17 +311,55 @@ void BM_InPlaceRewrite(benchmark::State &state, Row *row)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * row->size);
 }
 
+// Runs a program with its arguments (no shell) and waits for it; true when it exits 0.
+bool runProgram(const std::vector<std::string> &arguments)
+{
+  std::vector<char *> argv;
+  for(const std::string &a : arguments)
+    argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if(posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
+  int status = 0;
+  while(waitpid(pid, &status, 0) < 0) {
+    if(errno != EINTR)
+      return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The in-place rewrite as a process of its own, as the reference figures were taken.
+void BM_DdRewrite(benchmark::State &state, Row *row)
+{
+  if(!prepare(state, *row))
+    return;
+  const std::vector<std::string> command = { "dd", "if=" + row->path, "of=" + row->path,
+                                             "bs=1M", "conv=notrunc", "status=none" };
+  Tally t;
+  for(auto _ : state) {
+    flushFile(row->path);
+    if(!measure(state, t, [&] { return runProgram(command); })) {
+      state.SkipWithError("dd failed");
+      break;
+    }
+  }
+  row->ddSeconds = t.seconds / static_cast<double>(state.iterations());
+  report(state, *row, t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * row->size);
+}
+
 void BM_Copy(benchmark::State &state, Row *row)
 {
   if(!prepare(state, *row))
     return;
   const std::string copy = row->path + ".copy";
-  const std::string command = "cp '" + row->path + "' '" + copy + "'";
+  const std::vector<std::string> command = { "cp", row->path, copy };
   Tally t;
   for(auto _ : state) {
     std::remove(copy.c_str());
     flushFile(row->path);
-    if(!measure(state, t, [&] { return std::system(command.c_str()) == 0; })) {
+    if(!measure(state, t, [&] { return runProgram(command); })) {
       state.SkipWithError("cp failed");
       break;
     }
@@ -546,6 +591,8 @@ int main(int argc, char **argv)
   for(Row &row : rows) {
     const std::string name = row.format->name;
     benchmark::RegisterBenchmark(("BM_InPlaceRewrite/" + name).c_str(), BM_InPlaceRewrite, &row)
+      ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_DdRewrite/" + name).c_str(), BM_DdRewrite, &row)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_Copy/" + name).c_str(), BM_Copy, &row)
       ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

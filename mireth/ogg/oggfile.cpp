@@ -241,25 +241,14 @@ private:
     const unsigned changed = sequence ^ raw.sequenceNumber;
     // Only the sequence number changes, so the CRC is updated for the changed bits
     // instead of being computed again over the whole page.
-    unsigned checksum = PageBytes::updatedChecksum(
-      readLittleEndian(page + PageBytes::ChecksumOffset),
+    const unsigned checksum = PageBytes::updatedChecksum(
+      PageBytes::littleEndian32(page + PageBytes::ChecksumOffset),
       (changed & 0xFF) << 24 | (changed >> 8 & 0xFF) << 16 | (changed >> 16 & 0xFF) << 8 | changed >> 24,
       PageBytes::SequenceNumberOffset, raw.headerSize + raw.dataSize);
-    writeLittleEndian(page + PageBytes::SequenceNumberOffset, sequence);
-    writeLittleEndian(page + PageBytes::ChecksumOffset, checksum);
+    PageBytes::storeLittleEndian32(page + PageBytes::SequenceNumberOffset, sequence);
+    PageBytes::storeLittleEndian32(page + PageBytes::ChecksumOffset, checksum);
     if(raw.flags & PageBytes::LastPageFlag)
       active = false;
-  }
-
-  static unsigned readLittleEndian(const unsigned char *p)
-  {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
-  }
-
-  static void writeLittleEndian(unsigned char *p, unsigned value)
-  {
-    for(int i = 0; i < 4; ++i, value >>= 8)
-      p[i] = static_cast<unsigned char>(value & 0xFF);
   }
 
   const unsigned serialNumber;

@@ -46,6 +46,22 @@ enum ParseResult {
   Complete
 };
 
+// Four bytes least significant first, as the fields of a header are stored. (Written
+// out byte by byte, which the compiler turns into one load or store.)
+inline unsigned littleEndian32(const unsigned char *p)
+{
+  return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8 |
+         static_cast<unsigned>(p[2]) << 16 | static_cast<unsigned>(p[3]) << 24;
+}
+
+inline void storeLittleEndian32(unsigned char *p, unsigned value)
+{
+  p[0] = static_cast<unsigned char>(value);
+  p[1] = static_cast<unsigned char>(value >> 8);
+  p[2] = static_cast<unsigned char>(value >> 16);
+  p[3] = static_cast<unsigned char>(value >> 24);
+}
+
 // Reads the header that starts at offset in data.
 ParseResult parseHeader(const ByteVector &data, unsigned offset, RawHeader &header);
 
