@@ -167,7 +167,8 @@ public:
     unsigned offset = 0;
     while(active) {
       PageBytes::RawHeader raw;
-      const PageBytes::ParseResult result = PageBytes::parseHeader(block, offset, raw);
+      const PageBytes::ParseResult result = PageBytes::parseHeader(
+        reinterpret_cast<const unsigned char *>(bytes) + offset, block.size() - offset, raw);
       const unsigned long long pageEnd =
         static_cast<unsigned long long>(offset) + raw.headerSize + raw.dataSize;
       if(result == PageBytes::Complete && pageEnd <= block.size()) {

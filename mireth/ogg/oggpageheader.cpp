@@ -6,81 +6,19 @@
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 #include <atomic>
 #include <vector>
 
 namespace Mireth {
 namespace Ogg {
 
-namespace {
-
-// The sum of the n bytes at p (the lacing values of a page); room is how many bytes may
-// be read from p, at least n. Renumbering adds up the segment table of every page of a
-// file, so 16 bytes are summed at a time where they may be read.
-unsigned sumOfBytes(const unsigned char *p, unsigned n, unsigned room)
-{
-  unsigned sum = 0;
-  unsigned i = 0;
-#if defined(__x86_64__)
-  if(room >= (n + 15) / 16 * 16) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
-    for(; i + 16 <= n; i += 16)
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), zero));
-    if(i < n) {
-      // The bytes past the table are masked off before they are added.
-      alignas(16) static const unsigned char ones[32] = {
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      };
-      const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ones + 16 - (n - i)));
-      const __m128i last = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), mask);
-      sums = _mm_add_epi64(sums, _mm_sad_epu8(last, zero));
-      i = n;
-    }
-    sum = static_cast<unsigned>(_mm_cvtsi128_si64(sums)) +
-          static_cast<unsigned>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-  }
-#else
-  (void)room;
-#endif
-  for(; i < n; ++i)
-    sum += p[i];
-  return sum;
-}
-
-} // namespace
-
 PageBytes::ParseResult PageBytes::parseHeader(const ByteVector &data, unsigned offset,
                                               RawHeader &header)
 {
-  // Read straight from the bytes: renumbering runs this for every page of a file.
-  const unsigned long long available = offset < data.size() ? data.size() - offset : 0;
-  if(available < 4)
+  if(offset >= data.size())
     return NeedMore;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(data.data()) + offset;
-  if(p[0] != 'O' || p[1] != 'g' || p[2] != 'g' || p[3] != 'S')
-    return NotAHeader;
-  if(available < FixedHeaderSize)
-    return NeedMore;
-
-  header.flags = p[5];
-  header.granulePosition = static_cast<long long>(
-    PageBytes::littleEndian32(p + 6) | static_cast<unsigned long long>(PageBytes::littleEndian32(p + 10)) << 32);
-  header.serialNumber = PageBytes::littleEndian32(p + 14);
-  header.sequenceNumber = PageBytes::littleEndian32(p + 18);
-  header.segmentCount = p[26];
-  if(header.segmentCount == 0)
-    return NotAHeader;
-  header.headerSize = FixedHeaderSize + header.segmentCount;
-  if(available < header.headerSize)
-    return NeedMore;
-
-  header.dataSize = sumOfBytes(p + FixedHeaderSize, header.segmentCount,
-                               static_cast<unsigned>(available - FixedHeaderSize));
-  return Complete;
+  return parseHeader(reinterpret_cast<const unsigned char *>(data.data()) + offset,
+                     data.size() - offset, header);
 }
 
 namespace {
