@@ -55,12 +55,21 @@ struct Reaper
 
 thread_local Reaper reaper;
 
-// Using the reaper registers its destructor for the end of the thread. Kept out of
-// line, off the path of every release.
-[[gnu::noinline, gnu::cold]] void startReaping(Pools &p)
+void keep(Pools &p, unsigned c, void *block)
+{
+  FreeBlock *b = static_cast<FreeBlock *>(block);
+  b->next = p.heads[c];
+  p.heads[c] = b;
+  ++p.counts[c];
+}
+
+// The first block a thread keeps: using the reaper registers its destructor for the end
+// of the thread. Kept out of line, off the path of every release.
+[[gnu::noinline, gnu::cold]] void keepFirst(Pools &p, unsigned c, void *block)
 {
   p.reaping = true;
   static_cast<void>(&reaper);
+  keep(p, c, block);
 }
 
 #endif
@@ -96,12 +105,10 @@ void SmallBlocks::release(void *block, std::size_t size) noexcept
     const unsigned c = static_cast<unsigned>((size - 1) / granularity);
     Pools &p = pools;
     if(p.counts[c] < capacity && !p.gone) {
-      if(!p.reaping)
-        startReaping(p);
-      FreeBlock *b = static_cast<FreeBlock *>(block);
-      b->next = p.heads[c];
-      p.heads[c] = b;
-      ++p.counts[c];
+      if(p.reaping)
+        keep(p, c, block);
+      else
+        keepFirst(p, c, block);
       return;
     }
   }
