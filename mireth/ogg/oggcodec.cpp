@@ -68,7 +68,7 @@ StreamMeasures measureStream(File *file, long long sampleRate, long long preSkip
 
   long long streamSize = file->length();
   for(unsigned i = 0; i < headerPackets; ++i)
-    streamSize -= file->packet(i).size();
+    streamSize -= file->packetSize(i);
   measures.bitrate = Numeric::roundToInt(static_cast<double>(streamSize) * 8.0 / lengthDouble);
   return measures;
 }

@@ -4,6 +4,7 @@
 #include "mireth/ogg/oggpage.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <algorithm>
@@ -290,6 +291,58 @@ public:
   };
   Block blocks[2];
   unsigned lastBlockUsed = 0;
+  // The blocks pushed out of `blocks` while the pages of a packet that spans pages
+  // were read (a comment with a picture): packet() takes the parts of that packet from
+  // them instead of reading them again. Kept for the two latest such packets only
+  // (the one that is open and the one before, which ends on the page where the open
+  // one starts), until packet() has used them.
+  std::vector<Block> packetBlocks;
+  bool keepPushedOut = false;
+  // Offsets of the first pages of those two packets.
+  long openPacketStart = -1;
+  long previousPacketStart = -1;
+
+  // A packet that goes on to the next page starts on the page at offset: the blocks
+  // that end before the packet before it are let go.
+  void startPacket(long offset)
+  {
+    previousPacketStart = openPacketStart;
+    openPacketStart = offset;
+    const long keepFrom = previousPacketStart >= 0 ? previousPacketStart : offset;
+    std::vector<Block> kept;
+    for(Block &block : packetBlocks) {
+      if(block.offset + static_cast<long>(block.bytes.size()) > keepFrom)
+        kept.push_back(std::move(block));
+    }
+    packetBlocks.swap(kept);
+  }
+
+  // Appends views of [offset, offset + length) from the blocks in memory to out; false
+  // when they do not hold all of it.
+  bool appendHeld(long offset, unsigned length, ByteVectorList &out) const
+  {
+    while(length > 0) {
+      const Block *holder = nullptr;
+      for(const Block &block : blocks) {
+        if(block.offset >= 0 && offset >= block.offset &&
+           offset < block.offset + static_cast<long>(block.bytes.size()))
+          holder = &block;
+      }
+      for(const Block &block : packetBlocks) {
+        if(!holder && offset >= block.offset &&
+           offset < block.offset + static_cast<long>(block.bytes.size()))
+          holder = &block;
+      }
+      if(!holder)
+        return false;
+      const unsigned at = static_cast<unsigned>(offset - holder->offset);
+      const unsigned part = std::min(length, holder->bytes.size() - at);
+      out.append(holder->bytes.mid(at, part));
+      offset += part;
+      length -= part;
+    }
+    return true;
+  }
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -309,8 +362,41 @@ public:
     }
   }
 
+  // Where packet i lies, once its pages are read: its position on the page pages[first]
+  // and the pages that continue it, up to pages[last]. False when a page it needs is
+  // missing.
+  bool findPacket(unsigned i, std::size_t &first, unsigned &position, std::size_t &last) const
+  {
+    std::size_t index = 0;
+    while(index < pages.size() &&
+          pages[index]->containsPacket(static_cast<int>(i)) == Page::DoesNotContainPacket)
+      ++index;
+    if(index == pages.size())
+      return false;
+    const Page *page = pages[index].get();
+    position = i - static_cast<unsigned>(page->firstPacketIndex());
+    if(position >= page->packetCount())
+      return false;
+    first = index;
+    // A packet that is unfinished at the end of a page goes on as the first packet of
+    // the next page.
+    while(static_cast<long long>(i) >= nextPacketIndex(page)) {
+      if(++index == pages.size())
+        return false;
+      page = pages[index].get();
+      if(page->packetCount() == 0)
+        return false;
+    }
+    last = index;
+    return true;
+  }
+
   void dropBlocks()
   {
+    packetBlocks.clear();
+    keepPushedOut = false;
+    openPacketStart = -1;
+    previousPacketStart = -1;
     for(Block &block : blocks)
       block = Block();
   }
@@ -356,33 +442,95 @@ ByteVector File::packet(unsigned int i)
   if(dirty != d->dirtyPackets.end())
     return dirty->second;
 
-  if(!readPages(i))
+  std::size_t first;
+  std::size_t last;
+  unsigned position;
+  if(!readPages(i) || !d->findPacket(i, first, position, last))
     return ByteVector();
+  if(first == last)
+    return d->pages[first]->packetAt(position);
 
-  std::size_t pageIndex = 0;
-  while(pageIndex < d->pages.size() &&
-        d->pages[pageIndex]->containsPacket(static_cast<int>(i)) == Page::DoesNotContainPacket)
-    ++pageIndex;
-  if(pageIndex == d->pages.size())
-    return ByteVector();
-
-  const Page *page = d->pages[pageIndex].get();
-  const unsigned position = i - static_cast<unsigned>(page->firstPacketIndex());
-  if(position >= page->packetCount())
-    return ByteVector();
-  ByteVector result = page->packetAt(position);
-
-  // A packet that is unfinished at the end of a page goes on as the first packet of the
-  // next page.
-  while(static_cast<long long>(i) >= nextPacketIndex(page)) {
-    if(++pageIndex == d->pages.size())
-      return ByteVector();
-    page = d->pages[pageIndex].get();
-    if(page->packetCount() == 0)
-      return ByteVector();
-    result.append(page->packetAt(0));
+  // A packet of several pages (a comment with a picture): the parts of it on each page,
+  // as offsets in the file. When the pages follow one another (no other stream between
+  // them), the whole range is read at once, and the parts are joined in one copy.
+  std::vector<std::pair<long, unsigned>> parts;
+  parts.reserve(last - first + 1);
+  unsigned long long size = 0;
+  for(std::size_t k = first; k <= last; ++k) {
+    const Page *page = d->pages[k].get();
+    const PageHeader *header = page->header();
+    const int *sizes = header->packetSizeData();
+    const unsigned at = k == first ? position : 0;
+    long offset = page->fileOffset() + header->size();
+    for(unsigned j = 0; j < at; ++j)
+      offset += sizes[j];
+    parts.emplace_back(offset, static_cast<unsigned>(sizes[at]));
+    size += static_cast<unsigned>(sizes[at]);
   }
-  return result;
+  if(size > MaxPacketSize)
+    return ByteVector();
+  const long rangeStart = parts.front().first;
+  const long rangeEnd = parts.back().first + static_cast<long>(parts.back().second);
+  long following = d->pages[first]->fileOffset();
+  for(std::size_t k = first; k < last; ++k)
+    following += d->pages[k]->size();
+  const bool contiguous = following == d->pages[last]->fileOffset();
+  // The parts from the blocks that reading the pages left in memory, when they hold
+  // them all.
+  ByteVectorList held;
+  bool allHeld = true;
+  for(const auto &part : parts) {
+    if(!d->appendHeld(part.first, part.second, held)) {
+      allHeld = false;
+      break;
+    }
+  }
+  if(allHeld) {
+    const ByteVector result = held.toByteVector(ByteVector());
+    held.clear();
+    d->packetBlocks.clear();
+    return result;
+  }
+  if(contiguous) {
+    // One read of the range into storage of the packet's own, whose parts are then moved
+    // together over the page headers between them: the packet is the front of it.
+    ByteVector range;
+    seek(rangeStart);
+    FileAccess::readBlock(*this, range, static_cast<unsigned long>(rangeEnd - rangeStart));
+    if(range.size() != static_cast<unsigned long long>(rangeEnd - rangeStart))
+      return ByteVector();
+    ByteVectorAccess::own(range);
+    char *bytes = range.data();
+    unsigned done = 0;
+    for(const auto &part : parts) {
+      std::memmove(bytes + done, bytes + (part.first - rangeStart), part.second);
+      done += part.second;
+    }
+    return range.mid(0, done);
+  }
+  ByteVectorList pieces;
+  for(std::size_t k = first; k <= last; ++k)
+    pieces.append(d->pages[k]->packetAt(k == first ? position : 0));
+  return pieces.toByteVector(ByteVector());
+}
+
+unsigned int File::packetSize(unsigned int i)
+{
+  const auto dirty = d->dirtyPackets.find(i);
+  if(dirty != d->dirtyPackets.end())
+    return dirty->second.size();
+
+  std::size_t first;
+  std::size_t last;
+  unsigned position;
+  if(!readPages(i) || !d->findPacket(i, first, position, last))
+    return 0;
+  unsigned long long size = 0;
+  for(std::size_t k = first; k <= last; ++k) {
+    const PageHeader *header = d->pages[k]->header();
+    size += static_cast<unsigned>(header->packetSizeData()[k == first ? position : 0]);
+  }
+  return size > MaxPacketSize ? 0 : static_cast<unsigned>(size);
 }
 
 void File::setPacket(unsigned int i, const ByteVector &p)
@@ -530,12 +678,18 @@ bool File::readPages(unsigned int i)
         return false;
       }
     }
-    if(header->lastPacketCompleted() || count == 0)
+    if(header->lastPacketCompleted() || count == 0) {
       d->openPacketPages = 0;
-    else if(count == 1 && header->firstPacketContinued())
+    }
+    else if(count == 1 && header->firstPacketContinued()) {
       ++d->openPacketPages;
-    else
+    }
+    else {
       d->openPacketPages = 1;
+      d->startPacket(offset);
+    }
+    // Blocks read from here on are kept while the packet is open.
+    d->keepPushedOut = d->openPacketPages > 0;
     if(d->openPacketPages > MaxPagesPerPacket) {
       d->pagesEnded = true;
       return false;
@@ -725,17 +879,31 @@ ByteVector File::readAt(long offset, unsigned length)
     }
   }
 
-  // The block used less recently makes room.
+  // The block used less recently makes room. While the pages of a packet that spans
+  // pages are read, the block read last is kept, and the new one starts where it ends
+  // when that is close: the blocks then hold every byte of the packet, for packet().
+  long start = offset;
+  const FilePrivate::Block &last = d->blocks[d->lastBlockUsed];
+  if(d->keepPushedOut && last.offset >= 0 && !last.atEnd) {
+    const long lastEnd = last.offset + static_cast<long>(last.bytes.size());
+    if(offset >= lastEnd && offset - lastEnd < static_cast<long>(ReadBlockSize))
+      start = lastEnd;
+  }
+  const unsigned lead = static_cast<unsigned>(offset - start);
+  const unsigned wanted = std::max(lead + length, ReadBlockSize);
   const unsigned index = 1 - d->lastBlockUsed;
   FilePrivate::Block &block = d->blocks[index];
-  const unsigned wanted = std::max(length, ReadBlockSize);
-  seek(offset);
+  if(d->keepPushedOut && block.offset >= 0 && !block.bytes.isEmpty())
+    d->packetBlocks.push_back(std::move(block));
+  seek(start);
   block.bytes = readBlock(wanted);
-  block.offset = offset;
+  block.offset = start;
   block.atEnd = block.bytes.size() < wanted ||
-                (d->fileLength >= 0 && offset + static_cast<long>(block.bytes.size()) >= d->fileLength);
+                (d->fileLength >= 0 && start + static_cast<long>(block.bytes.size()) >= d->fileLength);
   d->lastBlockUsed = index;
-  return block.bytes.mid(0, length);
+  if(block.bytes.size() <= lead)
+    return ByteVector();
+  return block.bytes.mid(lead, length);
 }
 
 void File::resetPages()

@@ -31,6 +31,10 @@ public:
   // than maxPacketSize() or span more than 65536 pages.
   ByteVector packet(unsigned int i);
 
+  // The size in bytes of what packet(i) gives, from the page headers: the bytes of the
+  // packet are not read. 0 when packet(i) would be empty.
+  unsigned int packetSize(unsigned int i);
+
   // Records p as the new packet i, written by save(). Does nothing when the stream has
   // no packet i.
   void setPacket(unsigned int i, const ByteVector &p);

@@ -93,6 +93,53 @@ TEST(OggFile, AssemblesPacketsAcrossPages)
   EXPECT_EQ(3, file.lastPageHeader()->pageSequenceNumber());
 }
 
+// A packet of many pages (a comment with a picture) is read back whole, its size is
+// known from the page headers, and its bytes are read from the stream once: the pages
+// are walked in blocks that packet() then takes the packet from. Pages of another stream
+// among its pages take the other path, which reads each part.
+TEST(OggFile, ReadsAPacketOfManyPagesOnce)
+{
+  class CountingStream : public ByteVectorStream
+  {
+  public:
+    using ByteVectorStream::ByteVectorStream;
+    ByteVector readBlock(unsigned long length) override
+    {
+      const ByteVector block = ByteVectorStream::readBlock(length);
+      bytesRead += block.size();
+      return block;
+    }
+    unsigned long long bytesRead = 0;
+  };
+
+  const ByteVector comment = makePacket(300000, 'c');
+  const Stream s = vorbisLikeStream(40, 3);
+  const ByteVector grown = saved(s.bytes, {{1, comment}});
+  std::vector<ParsedPage> pages = parsePages(grown);
+  ASSERT_GT(pages.size(), 30U);
+
+  ByteVector mixed;
+  for(std::size_t k = 0; k < pages.size(); ++k) {
+    mixed.append(pages[k].bytes);
+    if(k == 10)
+      mixed.append(packetPage(Serial + 1, 0, FirstPage, 0, {makePacket(700, 'x')}));
+  }
+
+  for(const ByteVector &bytes : {grown, mixed}) {
+    CountingStream stream(bytes);
+    PacketFile file(&stream);
+    EXPECT_EQ(300000U, file.packetSize(1));
+    EXPECT_EQ(s.packets[2].size(), file.packetSize(2));
+    EXPECT_EQ(comment, file.packet(1));
+    EXPECT_EQ(s.packets[2], file.packet(2));
+    EXPECT_EQ(s.packets[0], file.packet(0));
+    EXPECT_EQ(0U, file.packetSize(9));
+    if(bytes == grown) {
+      EXPECT_LT(stream.bytesRead, bytes.size() + 40000) << "the packet's pages were read again";
+    }
+  }
+}
+
 TEST(OggFile, WithoutPagesHasNoPacketsAndSavesNothing)
 {
   ByteVectorStream stream(ByteVector(5000, 'x'));
