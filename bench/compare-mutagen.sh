@@ -3,6 +3,10 @@
 # files (one process that opens every file, reads its tags and its stream information),
 # in the same run:
 #   bash bench/compare-mutagen.sh [bench_scan_bench flags]
+# With --tagged first, every file of the folder is first given a full tag and a front
+# cover of 150 KiB (bench/tag-folder.py, written with mutagen), as in a tagged library,
+# and both scan that folder:
+#   bash bench/compare-mutagen.sh --tagged [bench_scan_bench flags]
 # Needs python3 with the mutagen module (Debian: python3-mutagen) and a benchmark build
 # (bash bench/run.sh builds one).
 set -euo pipefail
@@ -16,13 +20,30 @@ for candidate in python3 /usr/bin/python3; do
 done
 [ -n "$python" ] || { echo "python3-mutagen is not installed" >&2; exit 1; }
 
+tagged=0
+if [ "${1:-}" = "--tagged" ]; then
+  tagged=1
+  shift
+fi
+
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"$bench" --keep_folder=1 --benchmark_filter='/all/' --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true "$@" 2>&1 | tee "$out"
-folder=$(sed -n 's/^folder: //p' "$out" | head -1)
-[ -n "$folder" ] && [ -d "$folder" ] || { echo "the benchmark left no folder" >&2; exit 1; }
-trap 'rm -f "$out"; rm -rf "$folder"' EXIT
+if [ $tagged = 1 ]; then
+  # Made (the scan of one format is enough for that), tagged, then scanned.
+  "$bench" --keep_folder=1 --benchmark_filter='BM_MinimalReader/mp3' "$@" >"$out" 2>&1
+  folder=$(sed -n 's/^folder: //p' "$out" | head -1)
+  [ -n "$folder" ] && [ -d "$folder" ] || { echo "the benchmark left no folder" >&2; exit 1; }
+  trap 'rm -f "$out"; rm -rf "$folder"' EXIT
+  "$python" bench/tag-folder.py "$folder"
+  "$bench" --folder="$folder" --benchmark_filter='/all/' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true "$@" 2>&1 | tee "$out"
+else
+  "$bench" --keep_folder=1 --benchmark_filter='/all/' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true "$@" 2>&1 | tee "$out"
+  folder=$(sed -n 's/^folder: //p' "$out" | head -1)
+  [ -n "$folder" ] && [ -d "$folder" ] || { echo "the benchmark left no folder" >&2; exit 1; }
+  trap 'rm -f "$out"; rm -rf "$folder"' EXIT
+fi
 ours=$(awk '/^BM_Scan\/all.*_median/ { for(i = 1; i <= NF; ++i) if($i ~ /^items_per_second=/) { sub(/items_per_second=/, "", $i); print $i } }' "$out")
 
 "$python" - "$folder" "$ours" <<'PY'

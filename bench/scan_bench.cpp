@@ -5,7 +5,7 @@
 // the same files (open, two preads, close): what the I/O alone costs.
 //
 //   bench_scan_bench [--files_per_format=N] [--file_size_kib=K] [--data_dir=DIR]
-//                    [--keep_folder=1] [Google Benchmark flags]
+//                    [--keep_folder=1] [--folder=DIR] [Google Benchmark flags]
 //
 // The folder is made in $TMPDIR (or /tmp) from the fixtures under tests/data (every
 // file whose extension FileRef knows and that it opens; the malformed inputs kept as
@@ -26,6 +26,8 @@
 //
 // --keep_folder=1 leaves the folder in place (its path is in the context printed
 // first) for another reader to scan the same files (bench/compare-mutagen.sh).
+// --folder=DIR scans such a folder again instead of making one (one row per subfolder),
+// for instance after bench/tag-folder.py has given every file a full tag and a cover.
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -312,6 +314,49 @@ bool makeCorpus()
   return !rows.front().paths.empty();
 }
 
+// The rows of a folder made before (by --keep_folder=1, and perhaps tagged since): one
+// row per subfolder, its files in name order, and the whole folder interleaved.
+bool loadCorpus(const std::string &folder)
+{
+  std::error_code error;
+  std::vector<fs::path> subfolders;
+  for(const auto &entry : fs::directory_iterator(folder, error)) {
+    if(entry.is_directory() && entry.path().filename() != "padded")
+      subfolders.push_back(entry.path());
+  }
+  std::sort(subfolders.begin(), subfolders.end());
+  Row all;
+  all.name = "all";
+  size_t longest = 0;
+  for(const fs::path &subfolder : subfolders) {
+    Row row;
+    row.name = subfolder.filename().string();
+    for(const auto &entry : fs::directory_iterator(subfolder, error)) {
+      if(entry.is_regular_file()) {
+        row.paths.push_back(entry.path().string());
+        row.bytes += static_cast<long>(entry.file_size());
+      }
+    }
+    std::sort(row.paths.begin(), row.paths.end());
+    if(row.paths.empty())
+      continue;
+    longest = std::max(longest, row.paths.size());
+    all.bytes += row.bytes;
+    rows.push_back(row);
+  }
+  for(size_t i = 0; i < longest; ++i) {
+    for(const Row &row : rows) {
+      if(i < row.paths.size())
+        all.paths.push_back(row.paths[i]);
+    }
+  }
+  if(rows.empty())
+    return false;
+  rows.push_back(all);
+  corpusDir = folder;
+  return true;
+}
+
 // Takes --name=value out of the arguments; true when it was there.
 bool takeFlag(int &argc, char **argv, const char *name, std::string &value)
 {
@@ -340,12 +385,21 @@ int main(int argc, char **argv)
   if(takeFlag(argc, argv, "file_size_kib", value))
     paddedSize = std::max(0L, std::atol(value.c_str())) * 1024;
   takeFlag(argc, argv, "data_dir", dataDir);
-  const bool keepFolder = takeFlag(argc, argv, "keep_folder", value) && value != "0";
+  bool keepFolder = takeFlag(argc, argv, "keep_folder", value) && value != "0";
+  std::string folder;
+  takeFlag(argc, argv, "folder", folder);
 
   benchmark::Initialize(&argc, argv);
   if(benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  if(!makeCorpus()) {
+  if(!folder.empty()) {
+    keepFolder = true;
+    if(!loadCorpus(folder)) {
+      std::fprintf(stderr, "no files in the subfolders of %s\n", folder.c_str());
+      return 1;
+    }
+  }
+  else if(!makeCorpus()) {
     std::fprintf(stderr, "cannot make the folder of files from %s\n", dataDir.c_str());
     if(!corpusDir.empty())
       fs::remove_all(corpusDir);

@@ -33,6 +33,8 @@ const unsigned long MoveBlockSize = 1024UL * 1024;
 // stream, and the pages around the end where the last one is searched for, then come
 // from one read each.
 const unsigned ReadBlockSize = 16384;
+// The first block read for the pages of a packet that spans pages.
+const unsigned PacketBlockSize = 256 * 1024;
 
 bool isCapturePattern(const char *p)
 {
@@ -291,58 +293,14 @@ public:
   };
   Block blocks[2];
   unsigned lastBlockUsed = 0;
-  // The blocks pushed out of `blocks` while the pages of a packet that spans pages
-  // were read (a comment with a picture): packet() takes the parts of that packet from
-  // them instead of reading them again. Kept for the two latest such packets only
-  // (the one that is open and the one before, which ends on the page where the open
-  // one starts), until packet() has used them.
-  std::vector<Block> packetBlocks;
-  bool keepPushedOut = false;
-  // Offsets of the first pages of those two packets.
+  // While the pages of a packet that spans pages are read (a comment with a picture),
+  // the offset of its first page, and the size of the block that the next read from
+  // there takes: the pages are then walked in one block that holds the whole packet,
+  // and packet() takes the packet from it without reading it again.
   long openPacketStart = -1;
-  long previousPacketStart = -1;
-
-  // A packet that goes on to the next page starts on the page at offset: the blocks
-  // that end before the packet before it are let go.
-  void startPacket(long offset)
-  {
-    previousPacketStart = openPacketStart;
-    openPacketStart = offset;
-    const long keepFrom = previousPacketStart >= 0 ? previousPacketStart : offset;
-    std::vector<Block> kept;
-    for(Block &block : packetBlocks) {
-      if(block.offset + static_cast<long>(block.bytes.size()) > keepFrom)
-        kept.push_back(std::move(block));
-    }
-    packetBlocks.swap(kept);
-  }
-
-  // Appends views of [offset, offset + length) from the blocks in memory to out; false
-  // when they do not hold all of it.
-  bool appendHeld(long offset, unsigned length, ByteVectorList &out) const
-  {
-    while(length > 0) {
-      const Block *holder = nullptr;
-      for(const Block &block : blocks) {
-        if(block.offset >= 0 && offset >= block.offset &&
-           offset < block.offset + static_cast<long>(block.bytes.size()))
-          holder = &block;
-      }
-      for(const Block &block : packetBlocks) {
-        if(!holder && offset >= block.offset &&
-           offset < block.offset + static_cast<long>(block.bytes.size()))
-          holder = &block;
-      }
-      if(!holder)
-        return false;
-      const unsigned at = static_cast<unsigned>(offset - holder->offset);
-      const unsigned part = std::min(length, holder->bytes.size() - at);
-      out.append(holder->bytes.mid(at, part));
-      offset += part;
-      length -= part;
-    }
-    return true;
-  }
+  unsigned packetBlockSize = 0;
+  // How far the pages of that packet have been read.
+  long packetReadEnd = -1;
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
@@ -393,10 +351,9 @@ public:
 
   void dropBlocks()
   {
-    packetBlocks.clear();
-    keepPushedOut = false;
     openPacketStart = -1;
-    previousPacketStart = -1;
+    packetBlockSize = 0;
+    packetReadEnd = -1;
     for(Block &block : blocks)
       block = Block();
   }
@@ -435,6 +392,27 @@ unsigned int File::maxPacketSize()
 {
   return MaxPacketSize;
 }
+
+namespace {
+
+// The packet whose parts (offsets in the file and sizes) lie in range, the bytes of the
+// file from rangeStart: the parts are moved together over the page headers between them,
+// in the range's own storage (copied first only when another vector shares it), and
+// the packet is the front of it.
+ByteVector joinParts(ByteVector &range, long rangeStart,
+                     const std::vector<std::pair<long, unsigned>> &parts)
+{
+  ByteVectorAccess::own(range);
+  char *bytes = range.data();
+  unsigned done = 0;
+  for(const auto &part : parts) {
+    std::memmove(bytes + done, bytes + (part.first - rangeStart), part.second);
+    done += part.second;
+  }
+  return range.mid(0, done);
+}
+
+} // namespace
 
 ByteVector File::packet(unsigned int i)
 {
@@ -475,21 +453,19 @@ ByteVector File::packet(unsigned int i)
   for(std::size_t k = first; k < last; ++k)
     following += d->pages[k]->size();
   const bool contiguous = following == d->pages[last]->fileOffset();
-  // The parts from the blocks that reading the pages left in memory, when they hold
-  // them all.
-  ByteVectorList held;
-  bool allHeld = true;
-  for(const auto &part : parts) {
-    if(!d->appendHeld(part.first, part.second, held)) {
-      allHeld = false;
-      break;
+  if(contiguous) {
+    // The block that reading the pages left in memory holds the whole range: it becomes
+    // the packet's storage.
+    for(FilePrivate::Block &block : d->blocks) {
+      if(block.offset >= 0 && rangeStart >= block.offset &&
+         static_cast<unsigned long long>(rangeEnd) <=
+           static_cast<unsigned long long>(block.offset) + block.bytes.size()) {
+        ByteVector range = block.bytes.mid(static_cast<unsigned>(rangeStart - block.offset),
+                                           static_cast<unsigned>(rangeEnd - rangeStart));
+        block = FilePrivate::Block();
+        return joinParts(range, rangeStart, parts);
+      }
     }
-  }
-  if(allHeld) {
-    const ByteVector result = held.toByteVector(ByteVector());
-    held.clear();
-    d->packetBlocks.clear();
-    return result;
   }
   if(contiguous) {
     // One read of the range into storage of the packet's own, whose parts are then moved
@@ -499,14 +475,7 @@ ByteVector File::packet(unsigned int i)
     FileAccess::readBlock(*this, range, static_cast<unsigned long>(rangeEnd - rangeStart));
     if(range.size() != static_cast<unsigned long long>(rangeEnd - rangeStart))
       return ByteVector();
-    ByteVectorAccess::own(range);
-    char *bytes = range.data();
-    unsigned done = 0;
-    for(const auto &part : parts) {
-      std::memmove(bytes + done, bytes + (part.first - rangeStart), part.second);
-      done += part.second;
-    }
-    return range.mid(0, done);
+    return joinParts(range, rangeStart, parts);
   }
   ByteVectorList pieces;
   for(std::size_t k = first; k <= last; ++k)
@@ -680,16 +649,17 @@ bool File::readPages(unsigned int i)
     }
     if(header->lastPacketCompleted() || count == 0) {
       d->openPacketPages = 0;
+      d->openPacketStart = -1;
     }
     else if(count == 1 && header->firstPacketContinued()) {
       ++d->openPacketPages;
     }
     else {
       d->openPacketPages = 1;
-      d->startPacket(offset);
+      d->openPacketStart = offset;
+      d->packetBlockSize = PacketBlockSize;
+      d->packetReadEnd = pageEnd;
     }
-    // Blocks read from here on are kept while the packet is open.
-    d->keepPushedOut = d->openPacketPages > 0;
     if(d->openPacketPages > MaxPagesPerPacket) {
       d->pagesEnded = true;
       return false;
@@ -879,28 +849,51 @@ ByteVector File::readAt(long offset, unsigned length)
     }
   }
 
-  // The block used less recently makes room. While the pages of a packet that spans
-  // pages are read, the block read last is kept, and the new one starts where it ends
-  // when that is close: the blocks then hold every byte of the packet, for packet().
+  // The block used less recently makes room. Within a packet that spans pages, the block
+  // starts at the packet's first page and is large enough for the packet as far as it
+  // is known, twice as large as the one before: the packet's pages come from one block.
   long start = offset;
-  const FilePrivate::Block &last = d->blocks[d->lastBlockUsed];
-  if(d->keepPushedOut && last.offset >= 0 && !last.atEnd) {
-    const long lastEnd = last.offset + static_cast<long>(last.bytes.size());
-    if(offset >= lastEnd && offset - lastEnd < static_cast<long>(ReadBlockSize))
-      start = lastEnd;
+  unsigned wanted = std::max(length, ReadBlockSize);
+  // (Only for the read of the page that follows what was read of the packet, not for a
+  // read elsewhere in the file while the packet is open.)
+  bool packetBlock = false;
+  if(d->openPacketStart >= 0 && offset > d->openPacketStart && d->packetReadEnd >= offset - static_cast<long>(PageBytes::MaxPageSize) &&
+     static_cast<unsigned long long>(offset - d->openPacketStart) + length <= MaxPacketSize) {
+    start = d->openPacketStart;
+    const unsigned long long needed = static_cast<unsigned long long>(offset - start) + length;
+    wanted = static_cast<unsigned>(std::max<unsigned long long>(needed, d->packetBlockSize));
+    d->packetBlockSize = std::min(2 * wanted, MaxPacketSize);
+    packetBlock = true;
   }
   const unsigned lead = static_cast<unsigned>(offset - start);
-  const unsigned wanted = std::max(lead + length, ReadBlockSize);
+  // A block of the packet read before grows by what follows it instead of being read
+  // again.
+  for(unsigned i = 0; packetBlock && i < 2; ++i) {
+    FilePrivate::Block &held = d->blocks[i];
+    const long heldEnd = held.offset + static_cast<long>(held.bytes.size());
+    if(held.offset == start && !held.atEnd && heldEnd < start + static_cast<long>(wanted)) {
+      seek(heldEnd);
+      const ByteVector more = readBlock(static_cast<unsigned long>(start + static_cast<long>(wanted) - heldEnd));
+      held.bytes.append(more);
+      held.atEnd = more.size() < static_cast<unsigned long long>(start + static_cast<long>(wanted) - heldEnd) ||
+                   (d->fileLength >= 0 && start + static_cast<long>(held.bytes.size()) >= d->fileLength);
+      d->lastBlockUsed = i;
+      d->packetReadEnd = start + static_cast<long>(held.bytes.size());
+      if(held.bytes.size() <= lead)
+        return ByteVector();
+      return held.bytes.mid(lead, length);
+    }
+  }
   const unsigned index = 1 - d->lastBlockUsed;
   FilePrivate::Block &block = d->blocks[index];
-  if(d->keepPushedOut && block.offset >= 0 && !block.bytes.isEmpty())
-    d->packetBlocks.push_back(std::move(block));
   seek(start);
   block.bytes = readBlock(wanted);
   block.offset = start;
   block.atEnd = block.bytes.size() < wanted ||
                 (d->fileLength >= 0 && start + static_cast<long>(block.bytes.size()) >= d->fileLength);
   d->lastBlockUsed = index;
+  if(packetBlock)
+    d->packetReadEnd = start + static_cast<long>(block.bytes.size());
   if(block.bytes.size() <= lead)
     return ByteVector();
   return block.bytes.mid(lead, length);

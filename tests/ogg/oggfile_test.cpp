@@ -94,9 +94,10 @@ TEST(OggFile, AssemblesPacketsAcrossPages)
 }
 
 // A packet of many pages (a comment with a picture) is read back whole, its size is
-// known from the page headers, and its bytes are read from the stream once: the pages
-// are walked in blocks that packet() then takes the packet from. Pages of another stream
-// among its pages take the other path, which reads each part.
+// known from the page headers, and its bytes are read from the stream about once: the
+// pages are walked in a block that grows to hold the packet, which packet() then takes
+// the packet from. Pages of another stream among its pages take the path that reads
+// each part.
 TEST(OggFile, ReadsAPacketOfManyPagesOnce)
 {
   class CountingStream : public ByteVectorStream
@@ -135,7 +136,7 @@ TEST(OggFile, ReadsAPacketOfManyPagesOnce)
     EXPECT_EQ(s.packets[0], file.packet(0));
     EXPECT_EQ(0U, file.packetSize(9));
     if(bytes == grown) {
-      EXPECT_LT(stream.bytesRead, bytes.size() + 40000) << "the packet's pages were read again";
+      EXPECT_LT(stream.bytesRead, bytes.size() * 13 / 10) << "the packet's pages were read again";
     }
   }
 }
