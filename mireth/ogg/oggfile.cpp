@@ -430,7 +430,8 @@ ByteVector File::packet(unsigned int i)
 
   // A packet of several pages (a comment with a picture): the parts of it on each page,
   // as offsets in the file. When the pages follow one another (no other stream between
-  // them), the whole range is read at once, and the parts are joined in one copy.
+  // them), the packet is made in the storage of the block that holds them all: the one
+  // that reading the pages left in memory, or else one read of the range.
   std::vector<std::pair<long, unsigned>> parts;
   parts.reserve(last - first + 1);
   unsigned long long size = 0;
@@ -454,8 +455,6 @@ ByteVector File::packet(unsigned int i)
     following += d->pages[k]->size();
   const bool contiguous = following == d->pages[last]->fileOffset();
   if(contiguous) {
-    // The block that reading the pages left in memory holds the whole range: it becomes
-    // the packet's storage.
     for(FilePrivate::Block &block : d->blocks) {
       if(block.offset >= 0 && rangeStart >= block.offset &&
          static_cast<unsigned long long>(rangeEnd) <=
@@ -466,10 +465,6 @@ ByteVector File::packet(unsigned int i)
         return joinParts(range, rangeStart, parts);
       }
     }
-  }
-  if(contiguous) {
-    // One read of the range into storage of the packet's own, whose parts are then moved
-    // together over the page headers between them: the packet is the front of it.
     ByteVector range;
     seek(rangeStart);
     FileAccess::readBlock(*this, range, static_cast<unsigned long>(rangeEnd - rangeStart));
