@@ -31,12 +31,18 @@ def flac_picture(cover):
     return picture
 
 
-def tag_id3(path, cover):
+def with_tags(path):
+    """The file opened by mutagen with a tag to fill (added when it has none), or None."""
     f = mutagen.File(path)
+    if f is not None and f.tags is None:
+        f.add_tags()
+    return f
+
+
+def tag_id3(path, cover):
+    f = with_tags(path)
     if f is None:
         return False
-    if f.tags is None:
-        f.add_tags()
     t = f.tags
     for frame in (TIT2(encoding=3, text=TEXTS["title"]), TPE1(encoding=3, text=TEXTS["artist"]),
                   TALB(encoding=3, text=TEXTS["album"]), TDRC(encoding=3, text=TEXTS["date"]),
@@ -84,11 +90,9 @@ def tag_xiph(path, cover):
 
 
 def tag_text(path, cover):
-    f = mutagen.File(path)
+    f = with_tags(path)
     if f is None:
         return False
-    if f.tags is None:
-        f.add_tags()
     for key, value in TEXTS.items():
         try:
             f.tags[key] = value
