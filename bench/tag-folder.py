@@ -31,19 +31,22 @@ def flac_picture(cover):
     return picture
 
 
-def with_tags(path):
-    """The file opened by mutagen with a tag to fill (added when it has none), or None."""
-    f = mutagen.File(path)
-    if f is not None and f.tags is None:
-        f.add_tags()
-    return f
+def opened_tagger(fill):
+    """A tagger that opens the file with mutagen (adding a tag when it has none), lets
+    fill(tags, cover) fill the tag and saves the file."""
+    def tag(path, cover):
+        f = mutagen.File(path)
+        if f is None:
+            return False
+        if f.tags is None:
+            f.add_tags()
+        fill(f.tags, cover)
+        f.save()
+        return True
+    return tag
 
 
-def tag_id3(path, cover):
-    f = with_tags(path)
-    if f is None:
-        return False
-    t = f.tags
+def fill_id3(t, cover):
     for frame in (TIT2(encoding=3, text=TEXTS["title"]), TPE1(encoding=3, text=TEXTS["artist"]),
                   TALB(encoding=3, text=TEXTS["album"]), TDRC(encoding=3, text=TEXTS["date"]),
                   TCON(encoding=3, text=TEXTS["genre"]), TRCK(encoding=3, text=TEXTS["tracknumber"]),
@@ -52,8 +55,6 @@ def tag_id3(path, cover):
                   COMM(encoding=3, lang="eng", desc="", text=TEXTS["comment"]),
                   APIC(encoding=3, mime="image/jpeg", type=3, desc="", data=cover)):
         t.add(frame)
-    f.save()
-    return True
 
 
 def tag_mp4(path, cover):
@@ -78,32 +79,23 @@ def tag_flac(path, cover):
     return True
 
 
-def tag_xiph(path, cover):
-    f = mutagen.File(path)
-    if f is None:
-        return False
+def fill_xiph(t, cover):
     for key, value in TEXTS.items():
-        f[key] = value
-    f["metadata_block_picture"] = [base64.b64encode(flac_picture(cover).write()).decode("ascii")]
-    f.save()
-    return True
+        t[key] = value
+    t["metadata_block_picture"] = [base64.b64encode(flac_picture(cover).write()).decode("ascii")]
 
 
-def tag_text(path, cover):
-    f = with_tags(path)
-    if f is None:
-        return False
+def fill_text(t, cover):
     for key, value in TEXTS.items():
         try:
-            f.tags[key] = value
+            t[key] = value
         except Exception:
             pass
-    f.save()
-    return True
 
 
-TAGGERS = {"mp3": tag_id3, "aiff": tag_id3, "wav": tag_id3, "m4a": tag_mp4, "flac": tag_flac,
-           "ogg": tag_xiph, "opus": tag_xiph, "spx": tag_xiph, "oga": tag_xiph}
+TAGGERS = {"mp3": opened_tagger(fill_id3), "aiff": opened_tagger(fill_id3), "wav": opened_tagger(fill_id3),
+           "m4a": tag_mp4, "flac": tag_flac, "ogg": opened_tagger(fill_xiph), "opus": opened_tagger(fill_xiph),
+           "spx": opened_tagger(fill_xiph), "oga": opened_tagger(fill_xiph)}
 
 
 def main():
@@ -121,7 +113,7 @@ def main():
     for sub in sorted(os.listdir(folder)):
         if sub == "padded" or not os.path.isdir(os.path.join(folder, sub)):
             continue
-        tagger = TAGGERS.get(sub, tag_text)
+        tagger = TAGGERS.get(sub, opened_tagger(fill_text))
         for name in sorted(os.listdir(os.path.join(folder, sub))):
             try:
                 tagged += 1 if tagger(os.path.join(folder, sub, name), cover) else 0
