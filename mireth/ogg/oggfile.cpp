@@ -33,8 +33,11 @@ const unsigned long MoveBlockSize = 1024UL * 1024;
 // stream, and the pages around the end where the last one is searched for, then come
 // from one read each.
 const unsigned ReadBlockSize = 16384;
-// The first block read for the pages of a packet that spans pages.
-const unsigned PacketBlockSize = 256 * 1024;
+// What a block read for the pages of a packet that spans pages holds beyond the page
+// asked for; such a block grows by this much at a time.
+const unsigned PacketBlockSize = 64 * 1024;
+// The room the first such block is made with.
+const unsigned PacketBlockCapacity = 256 * 1024;
 
 bool isCapturePattern(const char *p)
 {
@@ -294,11 +297,9 @@ public:
   Block blocks[2];
   unsigned lastBlockUsed = 0;
   // While the pages of a packet that spans pages are read (a comment with a picture),
-  // the offset of its first page, and the size of the block that the next read from
-  // there takes: the pages are then walked in one block that holds the whole packet,
-  // and packet() takes the packet from it without reading it again.
+  // the offset of its first page: the pages are then walked in one block that holds the
+  // whole packet, and packet() takes the packet from it without reading it again.
   long openPacketStart = -1;
-  unsigned packetBlockSize = 0;
   // How far the pages of that packet have been read.
   long packetReadEnd = -1;
 
@@ -352,7 +353,6 @@ public:
   void dropBlocks()
   {
     openPacketStart = -1;
-    packetBlockSize = 0;
     packetReadEnd = -1;
     for(Block &block : blocks)
       block = Block();
@@ -652,7 +652,6 @@ bool File::readPages(unsigned int i)
     else {
       d->openPacketPages = 1;
       d->openPacketStart = offset;
-      d->packetBlockSize = PacketBlockSize;
       d->packetReadEnd = pageEnd;
     }
     if(d->openPacketPages > MaxPagesPerPacket) {
@@ -845,32 +844,32 @@ ByteVector File::readAt(long offset, unsigned length)
   }
 
   // The block used less recently makes room. Within a packet that spans pages, the block
-  // starts at the packet's first page and is large enough for the packet as far as it
-  // is known, twice as large as the one before: the packet's pages come from one block.
+  // starts at the packet's first page and holds the packet as far as it is known and
+  // PacketBlockSize more: the packet's pages come from one block, which reads at most
+  // that much past the packet. (Only for the read of the page that follows what was
+  // read of the packet, not for a read elsewhere in the file while it is open.)
   long start = offset;
   unsigned wanted = std::max(length, ReadBlockSize);
-  // (Only for the read of the page that follows what was read of the packet, not for a
-  // read elsewhere in the file while the packet is open.)
   bool packetBlock = false;
-  if(d->openPacketStart >= 0 && offset > d->openPacketStart && d->packetReadEnd >= offset - static_cast<long>(PageBytes::MaxPageSize) &&
+  if(d->openPacketStart >= 0 && offset > d->openPacketStart &&
+     d->packetReadEnd >= offset - static_cast<long>(PageBytes::MaxPageSize) &&
      static_cast<unsigned long long>(offset - d->openPacketStart) + length <= MaxPacketSize) {
     start = d->openPacketStart;
-    const unsigned long long needed = static_cast<unsigned long long>(offset - start) + length;
-    wanted = static_cast<unsigned>(std::max<unsigned long long>(needed, d->packetBlockSize));
-    d->packetBlockSize = std::min(2 * wanted, MaxPacketSize);
+    wanted = static_cast<unsigned>(offset - start) + length + PacketBlockSize;
     packetBlock = true;
   }
   const unsigned lead = static_cast<unsigned>(offset - start);
-  // A block of the packet read before grows by what follows it instead of being read
-  // again.
+  // A block of the packet read before grows by what follows it, in its own room, instead
+  // of being read again.
   for(unsigned i = 0; packetBlock && i < 2; ++i) {
     FilePrivate::Block &held = d->blocks[i];
     const long heldEnd = held.offset + static_cast<long>(held.bytes.size());
     if(held.offset == start && !held.atEnd && heldEnd < start + static_cast<long>(wanted)) {
+      const unsigned extra = static_cast<unsigned>(start + static_cast<long>(wanted) - heldEnd);
       seek(heldEnd);
-      const ByteVector more = readBlock(static_cast<unsigned long>(start + static_cast<long>(wanted) - heldEnd));
+      const ByteVector more = readBlock(extra);
       held.bytes.append(more);
-      held.atEnd = more.size() < static_cast<unsigned long long>(start + static_cast<long>(wanted) - heldEnd) ||
+      held.atEnd = more.size() < extra ||
                    (d->fileLength >= 0 && start + static_cast<long>(held.bytes.size()) >= d->fileLength);
       d->lastBlockUsed = i;
       d->packetReadEnd = start + static_cast<long>(held.bytes.size());
@@ -883,6 +882,13 @@ ByteVector File::readAt(long offset, unsigned length)
   FilePrivate::Block &block = d->blocks[index];
   seek(start);
   block.bytes = readBlock(wanted);
+  if(packetBlock) {
+    // Room for a comment with a picture of the usual size, so that the block grows in
+    // place: one allocation a file, not one each time it grows.
+    ByteVector room = ByteVectorAccess::uninitialised(0, std::max(wanted, PacketBlockCapacity));
+    room.append(block.bytes);
+    block.bytes = room;
+  }
   block.offset = start;
   block.atEnd = block.bytes.size() < wanted ||
                 (d->fileLength >= 0 && start + static_cast<long>(block.bytes.size()) >= d->fileLength);

@@ -506,6 +506,19 @@ ByteVector ByteVectorAccess::uninitialised(unsigned size)
   return v;
 }
 
+ByteVector ByteVectorAccess::uninitialised(unsigned size, unsigned capacity)
+{
+  ByteVector v;
+  if(capacity < size)
+    capacity = size;
+  if(capacity) {
+    v.d = ByteVector::ByteVectorPrivate::make(static_cast<std::size_t>(capacity));
+    v.d->setSize(size);
+    v.m_length = size;
+  }
+  return v;
+}
+
 void ByteVectorAccess::reuse(ByteVector &v, unsigned size)
 {
   ByteVector::ByteVectorPrivate *storage = v.d;

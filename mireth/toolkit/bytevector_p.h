@@ -12,6 +12,9 @@ struct ByteVectorAccess
   // overwrites them all at once (a block read from a file): large reads then cost no
   // pass that first fills the block with zeros.
   static ByteVector uninitialised(unsigned size);
+  // The same with room for `capacity` bytes (at least size) in the same allocation: a
+  // vector that is appended to up to that size is not moved.
+  static ByteVector uninitialised(unsigned size, unsigned capacity);
 
   // Makes v a vector of `size` bytes whose values are left undefined, in the storage
   // it holds when no other vector shares it and it has room for them, else in a new
