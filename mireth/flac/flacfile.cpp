@@ -24,6 +24,9 @@ namespace {
 // Metadata block types.
 enum BlockType { StreamInfo = 0, Padding = 1, SeekTable = 3, VorbisComment = 4, PictureBlock = 6 };
 
+// PICTURE blocks of this size or more are read when the pictures are first needed.
+const unsigned DeferredPictureSize = 16 * 1024;
+
 enum TagSlot { XiphCommentSlot = 0, ID3v2Slot = 1, ID3v1Slot = 2 };
 
 const unsigned BlockHeaderSize = 4;
@@ -75,6 +78,47 @@ public:
   ByteVector xiphCommentData;
   // The blocks in file order, PADDING left out.
   std::vector<std::unique_ptr<MetadataBlock>> blocks;
+
+  // Large PICTURE blocks are read when the pictures are first needed (asked for,
+  // changed or saved): a scan that reads the tags and the stream never reads the
+  // images. Each holds its place in `blocks` with a stand-in block.
+  struct DeferredPicture
+  {
+    const MetadataBlock *standIn;
+    long offset;
+    unsigned length;
+  };
+  std::vector<DeferredPicture> deferredPictures;
+
+  // Reads the deferred pictures into their places; one that does not parse is dropped,
+  // as it would have been when the file was opened. False when a body could not be
+  // read: that picture keeps its stand-in (and is read again next time), so that a save
+  // stops instead of writing the file without it.
+  bool readDeferredPictures(Mireth::File &file)
+  {
+    std::vector<DeferredPicture> unread;
+    for(const DeferredPicture &deferred : deferredPictures) {
+      const auto place = std::find_if(blocks.begin(), blocks.end(),
+                                      [&](const std::unique_ptr<MetadataBlock> &block) {
+                                        return block.get() == deferred.standIn;
+                                      });
+      if(place == blocks.end())
+        continue;
+      file.seek(deferred.offset);
+      const ByteVector body = file.readBlock(deferred.length);
+      if(body.size() != deferred.length) {
+        unread.push_back(deferred);
+        continue;
+      }
+      std::unique_ptr<Picture> picture(new Picture());
+      if(picture->parse(body))
+        *place = std::move(picture);
+      else
+        blocks.erase(place);
+    }
+    deferredPictures.swap(unread);
+    return deferredPictures.empty();
+  }
 
   long flacStart = 0;
   long streamStart = 0;
@@ -155,6 +199,9 @@ Properties *File::audioProperties() const
 bool File::save()
 {
   if(readOnly() || !isValid() || d->writeFailed)
+    return false;
+  // The pictures are read before anything is written.
+  if(!d->readDeferredPictures(*this))
     return false;
 
   // A file without a comment block gets one that starts with the other tags' values.
@@ -296,6 +343,7 @@ void File::setID3v2FrameFactory(const ID3v2::FrameFactory *factory)
 
 List<Picture *> File::pictureList()
 {
+  d->readDeferredPictures(*this);
   List<Picture *> pictures;
   for(const auto &block : d->blocks) {
     if(Picture *picture = dynamic_cast<Picture *>(block.get()))
@@ -324,11 +372,19 @@ void File::removePicture(Picture *picture, bool del)
 
 void File::removePictures()
 {
+  // Pictures not read yet go without being read.
   d->blocks.erase(std::remove_if(d->blocks.begin(), d->blocks.end(),
-                                 [](const std::unique_ptr<MetadataBlock> &block) {
-                                   return dynamic_cast<Picture *>(block.get()) != nullptr;
+                                 [this](const std::unique_ptr<MetadataBlock> &block) {
+                                   if(dynamic_cast<Picture *>(block.get()))
+                                     return true;
+                                   for(const auto &deferred : d->deferredPictures) {
+                                     if(deferred.standIn == block.get())
+                                       return true;
+                                   }
+                                   return false;
                                  }),
                   d->blocks.end());
+  d->deferredPictures.clear();
 }
 
 void File::strip(int tags)
@@ -456,8 +512,14 @@ void File::scan()
       return;
     }
 
-    // PADDING is dropped, so its body is not read.
-    if(type != Padding) {
+    // PADDING is dropped, so its body is not read; a large picture is read when asked
+    // for.
+    if(type == PictureBlock && blockLength >= DeferredPictureSize) {
+      std::unique_ptr<MetadataBlock> standIn(new UnknownMetadataBlock(type, ByteVector()));
+      d->deferredPictures.push_back({ standIn.get(), bodyStart, blockLength });
+      d->blocks.push_back(std::move(standIn));
+    }
+    else if(type != Padding) {
       const ByteVector body = reader.bytesAt(bodyStart, blockLength);
       if(body.size() != blockLength) {
         setValid(false);

@@ -643,3 +643,79 @@ TEST(FlacFile, IsSupportedFindsTheMarkerBehindAnID3v2Tag)
     EXPECT_EQ(c.supported, FLAC::File::isSupported(&stream)) << c.what;
   }
 }
+
+// A large picture is not read when the file is opened (a scan reads the tags and the
+// stream only): it is read when the pictures are asked for, or on a save, which keeps it
+// in its place. A save that cannot read it stops before writing anything.
+TEST(FlacFile, ReadsLargePicturesWhenTheyAreNeeded)
+{
+  class ReadCountingStream : public ByteVectorStream
+  {
+  public:
+    using ByteVectorStream::ByteVectorStream;
+    ByteVector readBlock(unsigned long length) override
+    {
+      if(failReads)
+        return ByteVector();
+      const ByteVector block = ByteVectorStream::readBlock(length);
+      bytesRead += block.size();
+      return block;
+    }
+    unsigned long long bytesRead = 0;
+    bool failReads = false;
+  };
+
+  const ByteVector cover(200000, 'c');
+  ByteVector withPictures;
+  {
+    ByteVectorStream stream(fixture("flac/metaflac.flac"));
+    FLAC::File file(&stream);
+    file.removePictures();
+    file.addPicture(newPicture(FLAC::Picture::FrontCover, cover));
+    file.addPicture(newPicture(FLAC::Picture::BackCover, ByteVector(100, 'b')));
+    file.tag()->setTitle("with pictures");
+    ASSERT_TRUE(file.save());
+    withPictures = *stream.data();
+  }
+
+  for(int round = 0; round < 3; ++round) {
+    ReadCountingStream stream(withPictures);
+    FLAC::File file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(String("with pictures"), file.tag()->title());
+    ASSERT_NE(nullptr, file.audioProperties());
+    EXPECT_LT(stream.bytesRead, 64U * 1024) << "the cover was read on opening";
+
+    if(round == 0) {
+      const List<FLAC::Picture *> pictures = file.pictureList();
+      ASSERT_EQ(2U, pictures.size());
+      EXPECT_EQ(cover, pictures[0]->data());
+      EXPECT_EQ(ByteVector(100, 'b'), pictures[1]->data());
+    }
+    else if(round == 1) {
+      // Saved without the pictures having been asked for: they stay as they were.
+      file.tag()->setTitle("changed");
+      ASSERT_TRUE(file.save());
+      ByteVectorStream saved(*stream.data());
+      FLAC::File again(&saved);
+      const List<FLAC::Picture *> pictures = again.pictureList();
+      ASSERT_EQ(2U, pictures.size());
+      EXPECT_EQ(FLAC::Picture::FrontCover, pictures[0]->type());
+      EXPECT_EQ(cover, pictures[0]->data());
+      EXPECT_EQ(String("changed"), again.tag()->title());
+      EXPECT_EQ(audioOf(withPictures), audioOf(*stream.data()));
+    }
+    else {
+      file.tag()->setTitle("not written");
+      stream.failReads = true;
+      EXPECT_FALSE(file.save());
+      EXPECT_EQ(withPictures, *stream.data());
+      stream.failReads = false;
+      file.removePictures();
+      ASSERT_TRUE(file.save());
+      ByteVectorStream saved(*stream.data());
+      FLAC::File again(&saved);
+      EXPECT_TRUE(again.pictureList().isEmpty());
+    }
+  }
+}
