@@ -95,7 +95,9 @@ public:
   // Replaces the factory used to read an ID3v2 tag.
   void setID3v2FrameFactory(const ID3v2::FrameFactory *factory);
 
-  // The PICTURE blocks, in block order; the file keeps ownership.
+  // The PICTURE blocks, in block order; the file keeps ownership. Large pictures are
+  // read from the stream when they are first asked for (or on save), not on opening:
+  // the stream must still hold the file then.
   List<Picture *> pictureList();
   // Appends a PICTURE block; the file takes ownership.
   void addPicture(Picture *picture);
