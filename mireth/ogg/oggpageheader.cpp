@@ -67,11 +67,6 @@ ZeroBytesFactors &zeroBytesFactors()
   return factors;
 }
 
-void storeChecksum(char *field, unsigned checksum)
-{
-  PageBytes::storeLittleEndian32(reinterpret_cast<unsigned char *>(field), checksum);
-}
-
 } // namespace
 
 unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigned offset,
@@ -83,13 +78,6 @@ unsigned PageBytes::updatedChecksum(unsigned checksum, unsigned changed, unsigne
   return checksum ^ crc32MultiplyModulo(zeroBytesFactors().factor(zeroBytes + 4), changed);
 }
 
-void PageBytes::setChecksum(ByteVector &data, unsigned offset, unsigned pageSize)
-{
-  // The view is gone before the bytes are written, so that they are written in place.
-  const unsigned checksum = data.mid(offset, pageSize).checksum();
-  storeChecksum(data.data() + offset + ChecksumOffset, checksum);
-}
-
 void PageBytes::setChecksum(ByteVector &header, const ByteVectorList &data)
 {
   // The CRC of a message a followed by b is CRC(a) * x^(8 |b|) + CRC(b): the register
@@ -97,7 +85,7 @@ void PageBytes::setChecksum(ByteVector &header, const ByteVectorList &data)
   unsigned checksum = header.checksum();
   for(const ByteVector &piece : data)
     checksum = crc32MultiplyModulo(checksum, zeroBytesFactors().factor(piece.size())) ^ piece.checksum();
-  storeChecksum(header.data() + ChecksumOffset, checksum);
+  storeLittleEndian32(reinterpret_cast<unsigned char *>(header.data()) + ChecksumOffset, checksum);
 }
 
 class PageHeader::PageHeaderPrivate

@@ -142,12 +142,9 @@ inline ParseResult parseHeader(const unsigned char *p, unsigned long long availa
 // Reads the header that starts at offset in data.
 ParseResult parseHeader(const ByteVector &data, unsigned offset, RawHeader &header);
 
-// Computes the CRC of the page of pageSize bytes at offset in data (whose CRC field
-// holds 0) and stores it in the field.
-void setChecksum(ByteVector &data, unsigned offset, unsigned pageSize);
-// The same for a page held as its header (with a CRC field of 0) and the pieces of
-// its data, each shorter than 64 KiB: the CRCs of the pieces are combined, so that the
-// page need not be joined.
+// Computes the CRC of a page held as its header (with a CRC field of 0) and the pieces
+// of its data, each shorter than 64 KiB, and stores it in the header's field: the CRCs
+// of the pieces are combined, so that the page need not be joined.
 void setChecksum(ByteVector &header, const ByteVectorList &data);
 
 // The CRC of a page of pageSize bytes (at most 65535) whose CRC was checksum, after
