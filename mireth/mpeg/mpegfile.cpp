@@ -10,6 +10,7 @@
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/id3/v2/id3v2tag_p.h"
 #include "mireth/mpeg/mpegheader.h"
 #include "mireth/mpeg/mpegheader_p.h"
 
@@ -189,7 +190,8 @@ bool File::save(int tags, StripTags strip, int id3v2Version, DuplicateTags dupli
 
 bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, DuplicateTags duplicate)
 {
-  if(readOnly() || !isValid())
+  // The pictures left in the file must be read before anything moves.
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
     return false;
 
   if(duplicate == Duplicate) {
@@ -252,7 +254,7 @@ bool File::strip(int tags)
 
 bool File::strip(int tags, bool freeMemory)
 {
-  if(readOnly() || !isValid())
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
     return false;
   clearError();
   d->firstFrameSearchStart = -1;
@@ -437,7 +439,8 @@ void File::read(bool readProperties)
 {
   d->layout.id3v2Location = findID3v2();
   if(d->layout.id3v2Location >= 0) {
-    auto *tag = new Mireth::ID3v2::Tag(this, d->layout.id3v2Location, d->ID3v2FrameFactory);
+    Mireth::ID3v2::Tag *tag = Mireth::ID3v2::TagAccess::readDeferringPictures(
+      this, d->layout.id3v2Location, d->ID3v2FrameFactory);
     d->tag.set(ID3v2Index, tag);
     d->layout.id3v2Size = tag->header()->completeTagSize();
   }

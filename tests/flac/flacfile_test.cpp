@@ -10,6 +10,7 @@
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/ogg/xiphcomment.h"
 #include "support/failingstream.h"
+#include "support/readcountingstream.h"
 
 #include <gtest/gtest.h>
 
@@ -649,22 +650,6 @@ TEST(FlacFile, IsSupportedFindsTheMarkerBehindAnID3v2Tag)
 // in its place. A save that cannot read it stops before writing anything.
 TEST(FlacFile, ReadsLargePicturesWhenTheyAreNeeded)
 {
-  class ReadCountingStream : public ByteVectorStream
-  {
-  public:
-    using ByteVectorStream::ByteVectorStream;
-    ByteVector readBlock(unsigned long length) override
-    {
-      if(failReads)
-        return ByteVector();
-      const ByteVector block = ByteVectorStream::readBlock(length);
-      bytesRead += block.size();
-      return block;
-    }
-    unsigned long long bytesRead = 0;
-    bool failReads = false;
-  };
-
   const ByteVector cover(200000, 'c');
   ByteVector withPictures;
   {
@@ -679,7 +664,7 @@ TEST(FlacFile, ReadsLargePicturesWhenTheyAreNeeded)
   }
 
   for(int round = 0; round < 3; ++round) {
-    ReadCountingStream stream(withPictures);
+    MirethTest::ReadCountingStream stream(withPictures);
     FLAC::File file(&stream);
     ASSERT_TRUE(file.isValid());
     EXPECT_EQ(String("with pictures"), file.tag()->title());

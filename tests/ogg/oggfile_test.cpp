@@ -3,6 +3,7 @@
 #include "mireth/framework/filestream.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "ogg/oggtestpages.h"
+#include "support/readcountingstream.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -100,19 +101,6 @@ TEST(OggFile, AssemblesPacketsAcrossPages)
 // each part.
 TEST(OggFile, ReadsAPacketOfManyPagesOnce)
 {
-  class CountingStream : public ByteVectorStream
-  {
-  public:
-    using ByteVectorStream::ByteVectorStream;
-    ByteVector readBlock(unsigned long length) override
-    {
-      const ByteVector block = ByteVectorStream::readBlock(length);
-      bytesRead += block.size();
-      return block;
-    }
-    unsigned long long bytesRead = 0;
-  };
-
   const ByteVector comment = makePacket(300000, 'c');
   const Stream s = vorbisLikeStream(40, 3);
   const ByteVector grown = saved(s.bytes, {{1, comment}});
@@ -127,7 +115,7 @@ TEST(OggFile, ReadsAPacketOfManyPagesOnce)
   }
 
   for(const ByteVector &bytes : {grown, mixed}) {
-    CountingStream stream(bytes);
+    MirethTest::ReadCountingStream stream(bytes);
     PacketFile file(&stream);
     EXPECT_EQ(300000U, file.packetSize(1));
     EXPECT_EQ(s.packets[2].size(), file.packetSize(2));

@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/attachedpictureframev22.h"
 #include "mireth/id3/v2/frames/chapterframe.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
@@ -353,6 +354,21 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
     return new UrlLinkFrame(frameData, header.release());
 
   return new UnknownFrame(frameData, header.release());
+}
+
+// Defined here, beside createFrame(), whose APIC frames it makes.
+bool FrameStore::addDeferredPicture(const FrameFactory *factory, const ByteVector &frameStart,
+                                    unsigned version, File *file, long contentOffset)
+{
+  AttachedPictureFrame *frame = AttachedPictureFrameAccess::createDeferred(
+    frameStart, new Frame::Header(frameStart, version), file, contentOffset);
+  if(!frame)
+    return false;
+  // As createFrame() gives its APIC frames.
+  if(factory->d->useDefaultEncoding)
+    frame->setTextEncoding(factory->d->defaultEncoding);
+  add(frame);
+  return true;
 }
 
 bool FrameFactory::updateFrame(Frame::Header *header) const

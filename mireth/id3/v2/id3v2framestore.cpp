@@ -150,8 +150,8 @@ void FrameStore::removeAll(const ByteVector &id)
     remove(frame, true);
 }
 
-void FrameStore::read(const FrameFactory *factory, const ByteVector &data,
-                      const Header &tagHeader, unsigned nesting)
+unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &data,
+                               const Header &tagHeader, unsigned nesting)
 {
   const unsigned long frameHeaderSize = Frame::headerSize(tagHeader.majorVersion());
   const unsigned long length = data.size();
@@ -175,6 +175,7 @@ void FrameStore::read(const FrameFactory *factory, const ByteVector &data,
     // The factory accepts no frame larger than the data, so this stays small.
     position += frame->size() + frameHeaderSize;
   }
+  return position;
 }
 
 bool FrameStore::render(const FrameList &frames, unsigned version, unsigned limit,

@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace Mireth {
+
+class File;
+
 namespace ID3v2 {
 
 class FrameFactory;
@@ -49,9 +52,17 @@ public:
   // Appends the frames of data, a run of frames in the version of tagHeader, created
   // by factory inside nesting chapter frames. Reading stops where data has no room for
   // a further frame header, at a zero byte where a frame should begin (padding), and
-  // at the first frame the factory rejects.
-  void read(const FrameFactory *factory, const ByteVector &data, const Header &tagHeader,
-            unsigned nesting);
+  // at the first frame the factory rejects. Returns the offset in data where reading
+  // stopped (data.size() or more when the frames went to the end).
+  unsigned long read(const FrameFactory *factory, const ByteVector &data, const Header &tagHeader,
+                     unsigned nesting);
+
+  // Appends the APIC frame that begins with frameStart (its header and the first bytes
+  // of its content, which lies in file from contentOffset on) as factory makes it, its
+  // picture data left in the file until it is needed. False, and nothing appended, when
+  // frameStart does not hold the fields before the picture.
+  bool addDeferredPicture(const FrameFactory *factory, const ByteVector &frameStart,
+                          unsigned version, File *file, long contentOffset);
 
   // Appends to out the frames as a tag of version writes them, each frame's header set
   // to that version first. Left out are frames without an ID of four characters,

@@ -1,7 +1,10 @@
 #include "mireth/id3/v2/id3v2tag.h"
 
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/file.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/id3/v1/id3v1genres.h"
+#include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
 #include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/textidentificationframe.h"
@@ -17,9 +20,11 @@
 #include "mireth/id3/v2/id3v2framestore_p.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/id3/v2/id3v2tag_p.h"
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace Mireth {
 namespace ID3v2 {
@@ -115,6 +120,10 @@ public:
   Header header;
   std::unique_ptr<ExtendedHeader> extendedHeader;
   FrameStore frames;
+  // Set for tags whose files read deferred pictures back before they write.
+  bool deferPictures = false;
+
+  bool readFramesDeferringPictures();
 };
 
 Tag::Tag() :
@@ -332,6 +341,11 @@ void Tag::addFrame(Frame *frame)
 
 void Tag::removeFrame(Frame *frame, bool del)
 {
+  // A frame handed over to the caller may outlive the file its picture is in.
+  if(!del) {
+    if(const auto *picture = dynamic_cast<const AttachedPictureFrame *>(frame))
+      AttachedPictureFrameAccess::readDeferred(picture);
+  }
   d->frames.remove(frame, del);
 }
 
@@ -598,8 +612,15 @@ void Tag::read()
   const ByteVector rawHeader = file->readBlock(Header::size());
   d->header.setData(rawHeader);
 
-  if(d->header.tagSize() != 0)
-    parse(file->readBlock(d->header.tagSize()));
+  if(d->header.tagSize() != 0) {
+    if(d->deferPictures && d->readFramesDeferringPictures()) {
+      d->factory->rebuildAggregateFrames(this);
+    }
+    else {
+      file->seek(d->tagOffset + static_cast<long>(Header::size()));
+      parse(file->readBlock(d->header.tagSize()));
+    }
+  }
 
   // Tags that directly follow this one (some writers add a tag instead of replacing
   // the old one) are counted into this tag's size, so that a save replaces them all.
@@ -658,6 +679,141 @@ void Tag::parse(const ByteVector &data)
   // The tag size leaves out the footer, so the footer is not part of data.
   d->frames.read(d->factory, tagData.mid(position), d->header, 0);
   d->factory->rebuildAggregateFrames(this);
+}
+
+namespace {
+
+// Picture frames at least this large are left in the file when the tag is read.
+constexpr unsigned deferredPictureSize = 16 * 1024;
+// What is read of such a frame's content for the fields before the picture.
+constexpr unsigned deferredPictureFields = 1024;
+
+// A run of frames of a tag, from start to end (offsets in the tag's frame data), read
+// together or, for a deferred picture, one frame; with its bytes (of a deferred
+// picture, the header and the first bytes of the content), taken while the block that
+// holds them is at hand.
+struct FrameRun
+{
+  unsigned long start;
+  unsigned long end;
+  bool deferred;
+  ByteVector bytes;
+};
+
+} // namespace
+
+// The frames are found from their headers, read in blocks of the file, and the frames
+// other than large pictures read as runs and parsed as parse() does. This reads the same
+// frames as parse() would, and so it is used only where the frame sizes alone tell where
+// each frame begins: 2.3 and 2.4 tags that are not unsynchronised as a whole and have no
+// extended header, frames of the frame IDs of those versions, each followed by the next
+// frame, the padding or the end of the tag (a 2.4 size written as a plain integer
+// would not be; parse() resolves those). Returns false, having read no frame, where that
+// does not hold.
+bool Tag::TagPrivate::readFramesDeferringPictures()
+{
+  const unsigned version = header.majorVersion();
+  const unsigned long size = header.tagSize();
+  const long start = tagOffset + static_cast<long>(Header::size());
+  if((version != 3 && version != 4) || header.unsynchronisation() || header.extendedHeader() ||
+     size < deferredPictureSize || factory != FrameFactory::instance() ||
+     static_cast<unsigned long>(start) + size > static_cast<unsigned long>(file->length()))
+    return false;
+
+  // The first block is what a stream reads ahead of the tag header (4 KiB), so that it
+  // costs no further read of the file; a block behind a picture is as small.
+  const unsigned long frameHeaderSize = Frame::headerSize(version);
+  constexpr unsigned blockSize = 4096;
+  file->seek(start);
+  ByteVector first = file->readBlock(std::min<unsigned long>(size, blockSize - Header::size()));
+  ByteVectorAccess::own(first);
+  BlockReader reader(*file, first, start, blockSize, 64 * 1024);
+  std::vector<FrameRun> runs;
+  unsigned long position = 0;
+  // Whether the frame before position has a 2.4 size above 127, which could also be
+  // read as a plain integer.
+  bool ambiguousSize = false;
+  unsigned long plainEnd = 0;
+
+  while(position + frameHeaderSize < size) {
+    const ByteVector bytes = reader.bytesAt(start + static_cast<long>(position), frameHeaderSize);
+    if(bytes.size() != frameHeaderSize)
+      return false;
+    if(bytes.at(0) == 0) {
+      // The padding: no frame may follow where the plain size would put one.
+      if(ambiguousSize && plainEnd + 4 <= size) {
+        const ByteVector id = reader.bytesAt(start + static_cast<long>(plainEnd), 4);
+        if(id.size() == 4 && std::all_of(id.begin(), id.end(), FrameRules::isFrameIDCharacter))
+          return false;
+      }
+      break;
+    }
+    if(!std::all_of(bytes.begin(), bytes.begin() + 4, FrameRules::isFrameIDCharacter))
+      return false;
+
+    const Frame::Header frameHeader(bytes, version);
+    const unsigned long frameSize = frameHeader.frameSize();
+    const unsigned long end = position + frameHeaderSize + frameSize;
+    if(frameSize == 0 || end > size)
+      return false;
+    ambiguousSize = version == 4 && frameSize > 127;
+    if(ambiguousSize)
+      plainEnd = position + frameHeaderSize + bytes.toUInt(4, true);
+
+    const bool deferred =
+      frameSize >= deferredPictureSize && bytes.startsWith("APIC") &&
+      !frameHeader.compression() && !frameHeader.encryption() &&
+      !frameHeader.unsynchronisation() && !frameHeader.dataLengthIndicator() &&
+      !frameHeader.groupingIdentity();
+    if(deferred || runs.empty() || runs.back().deferred)
+      runs.push_back({ position, end, deferred, ByteVector() });
+    else
+      runs.back().end = end;
+    FrameRun &run = runs.back();
+    run.bytes = reader.bytesAt(start + static_cast<long>(run.start),
+                               deferred ? frameHeaderSize + deferredPictureFields : end - run.start);
+    position = end;
+  }
+
+  for(FrameRun &run : runs) {
+    const long runStart = start + static_cast<long>(run.start);
+    const unsigned long length = run.end - run.start;
+    if(run.deferred) {
+      if(frames.addDeferredPicture(factory, run.bytes, version, file,
+                                   runStart + static_cast<long>(frameHeaderSize)))
+        continue;
+      run.bytes = reader.bytesAt(runStart, length);
+    }
+    // Reading stops where parse() would: at a frame the factory rejects.
+    if(frames.read(factory, run.bytes, header, 0) < length)
+      break;
+  }
+  return true;
+}
+
+Tag *TagAccess::readDeferringPictures(File *file, long tagOffset, const FrameFactory *factory)
+{
+  auto *tag = new Tag;
+  if(factory)
+    tag->d->factory = factory;
+  tag->d->file = file;
+  tag->d->tagOffset = tagOffset;
+  tag->d->deferPictures = true;
+  tag->read();
+  return tag;
+}
+
+bool TagAccess::readDeferredPictures(const Tag *tag)
+{
+  if(!tag || !tag->d->deferPictures)
+    return true;
+  bool read = true;
+  for(const Frame *frame : tag->d->frames.list()) {
+    const auto *picture = dynamic_cast<const AttachedPictureFrame *>(frame);
+    if(picture && !AttachedPictureFrameAccess::readDeferred(picture))
+      read = false;
+  }
+  return read;
 }
 
 // ---------------------------------------------------------------------------------

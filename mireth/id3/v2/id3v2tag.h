@@ -173,6 +173,7 @@ protected:
 
 private:
   friend class FrameFactory;
+  friend class TagAccess;
 
   // The number of frames that frameList(id) holds, and in *only the frame when there
   // is just one; for the frame factory, which looks a few IDs up in every tag it has

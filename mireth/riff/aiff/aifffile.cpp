@@ -3,6 +3,7 @@
 #include "mireth/framework/tagutils.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/id3/v2/id3v2tag_p.h"
 #include "mireth/riff/riffutils_p.h"
 
 #include <memory>
@@ -94,7 +95,8 @@ bool File::save()
 
 bool File::save(ID3v2::Version version)
 {
-  if(readOnly() || !isValid())
+  // The pictures left in the file must be read before any chunk moves.
+  if(readOnly() || !isValid() || !ID3v2::TagAccess::readDeferredPictures(d->tag.get()))
     return false;
 
   // Render first: a tag that cannot be stored fails the save before the file changes.
@@ -142,7 +144,8 @@ void File::read(bool readProperties)
     for(unsigned i = 0; i < chunkCount(); ++i) {
       const ByteVector name = chunkName(i);
       if(isID3v2ChunkName(name)) {
-        d->tag.reset(new ID3v2::Tag(this, chunkOffset(i), ID3v2::FrameFactory::instance()));
+        d->tag.reset(ID3v2::TagAccess::readDeferringPictures(this, chunkOffset(i),
+                                                             ID3v2::FrameFactory::instance()));
         d->hasID3v2 = true;
         break;
       }

@@ -4,6 +4,7 @@
 #include "mireth/framework/tagutils.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/id3/v2/id3v2tag_p.h"
 #include "mireth/riff/info/infotag.h"
 #include "mireth/riff/riffutils_p.h"
 
@@ -103,7 +104,8 @@ bool File::save(TagTypes tags, bool stripOthers, int id3v2Version)
 
 bool File::save(TagTypes tags, StripTags strip, Mireth::ID3v2::Version version)
 {
-  if(readOnly() || !isValid())
+  // The pictures left in the file must be read before any chunk moves.
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
     return false;
 
   // Plan the whole edit first: the old chunks of every tag kind that is saved or
@@ -145,7 +147,7 @@ bool File::save(TagTypes tags, StripTags strip, Mireth::ID3v2::Version version)
 
 bool File::strip(TagTypes tags)
 {
-  if(readOnly() || !isValid())
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
     return false;
 
   clearError();
@@ -189,8 +191,8 @@ void File::read(bool readProperties)
       const ByteVector name = chunkName(i);
       if(isID3v2ChunkName(name)) {
         if(!d->tag[id3v2Slot]) {
-          d->tag.set(id3v2Slot, new Mireth::ID3v2::Tag(this, chunkOffset(i),
-                                                       Mireth::ID3v2::FrameFactory::instance()));
+          d->tag.set(id3v2Slot, Mireth::ID3v2::TagAccess::readDeferringPictures(
+                                  this, chunkOffset(i), Mireth::ID3v2::FrameFactory::instance()));
           d->hasID3v2 = true;
         }
       }

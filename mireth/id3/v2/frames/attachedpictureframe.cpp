@@ -1,5 +1,7 @@
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 
+#include "mireth/framework/file.h"
+#include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
 
@@ -14,6 +16,26 @@ public:
   AttachedPictureFrame::Type type = AttachedPictureFrame::Other;
   String description;
   ByteVector picture;
+
+  // Set while the picture data is still in the file: pictureLength bytes at
+  // pictureOffset. Reading it or giving the frame other data clears it.
+  File *source = nullptr;
+  long pictureOffset = 0;
+  unsigned pictureLength = 0;
+
+  // Reads the picture data when it is still in the file; false when it could not be.
+  bool readPicture()
+  {
+    if(!source)
+      return true;
+    source->seek(pictureOffset);
+    ByteVector data = source->readBlock(pictureLength);
+    if(data.size() != pictureLength)
+      return false;
+    picture.swap(data);
+    source = nullptr;
+    return true;
+  }
 };
 
 AttachedPictureFrame::AttachedPictureFrame() :
@@ -92,16 +114,19 @@ void AttachedPictureFrame::setDescription(const String &desc)
 
 ByteVector AttachedPictureFrame::picture() const
 {
+  d->readPicture();
   return d->picture;
 }
 
 void AttachedPictureFrame::setPicture(const ByteVector &p)
 {
+  d->source = nullptr;
   d->picture = p;
 }
 
 void AttachedPictureFrame::parseFields(const ByteVector &data)
 {
+  d->source = nullptr;
   if(data.size() < 5)
     return;
 
@@ -121,6 +146,7 @@ void AttachedPictureFrame::parseFields(const ByteVector &data)
 
 ByteVector AttachedPictureFrame::renderFields() const
 {
+  d->readPicture();
   const String::Type encoding = checkTextEncoding(StringList(d->description), d->textEncoding);
 
   ByteVector data(1, static_cast<char>(encoding));
@@ -129,6 +155,53 @@ ByteVector AttachedPictureFrame::renderFields() const
   data.append(FrameText::terminatedField(d->description, encoding));
   data.append(d->picture);
   return data;
+}
+
+// ---------------------------------------------------------------------------------
+
+AttachedPictureFrame *AttachedPictureFrameAccess::createDeferred(const ByteVector &frameStart,
+                                                                 Frame::Header *header, File *file,
+                                                                 long contentOffset)
+{
+  const unsigned frameSize = header->frameSize();
+  const unsigned headerSize = Frame::Header::size(header->version());
+  const ByteVector content = frameStart.mid(headerSize, frameSize);
+
+  // Where the picture begins, found as parseFields() finds it: both delimiters must lie
+  // in the bytes held (a field cut short has no delimiter yet), and the picture must
+  // go on beyond them.
+  int pictureStart = -1;
+  if(file && content.size() >= 5 && content.size() < frameSize) {
+    const auto encoding = static_cast<String::Type>(static_cast<unsigned char>(content[0]));
+    const int mimeEnd = FrameText::findDelimiter(content, String::Latin1, 1);
+    const unsigned descriptionStart = static_cast<unsigned>(mimeEnd) + 2;
+    if(mimeEnd >= 1 && descriptionStart < content.size()) {
+      const int descriptionEnd = FrameText::findDelimiter(content, encoding, descriptionStart);
+      if(descriptionEnd >= static_cast<int>(descriptionStart))
+        pictureStart = descriptionEnd + FrameText::unitWidth(encoding);
+    }
+  }
+  if(pictureStart < 0 || static_cast<unsigned>(pictureStart) >= content.size()) {
+    delete header;
+    return nullptr;
+  }
+
+  auto *frame = new AttachedPictureFrame(frameStart, header);
+  frame->d->picture = ByteVector();
+  frame->d->source = file;
+  frame->d->pictureOffset = contentOffset + pictureStart;
+  frame->d->pictureLength = frameSize - static_cast<unsigned>(pictureStart);
+  return frame;
+}
+
+bool AttachedPictureFrameAccess::isDeferred(const AttachedPictureFrame *frame)
+{
+  return frame->d->source != nullptr;
+}
+
+bool AttachedPictureFrameAccess::readDeferred(const AttachedPictureFrame *frame)
+{
+  return frame->d->readPicture();
 }
 
 } // namespace ID3v2

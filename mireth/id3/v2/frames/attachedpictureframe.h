@@ -18,6 +18,7 @@ class FrameFactory;
 class MIRETH_EXPORT AttachedPictureFrame : public Frame
 {
   friend class FrameFactory;
+  friend class AttachedPictureFrameAccess;
 
 public:
   // What the picture shows, by the ID3v2 picture type numbers (FLAC pictures number
@@ -73,7 +74,9 @@ public:
   String description() const;
   void setDescription(const String &desc);
 
-  // The image bytes.
+  // The image bytes. A frame of a tag read from an MPEG, WAV or AIFF file may leave a
+  // large picture (16 KiB or more) in the file until it is first asked for, rendered
+  // or the file saved; a picture that can no longer be read is empty.
   ByteVector picture() const;
   void setPicture(const ByteVector &p);
 
