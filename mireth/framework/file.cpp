@@ -75,6 +75,15 @@ void FileAccess::readBlock(File &file, ByteVector &block, unsigned long length)
     block = file.readBlock(length);
 }
 
+void FileAccess::readAppend(File &file, ByteVector &block, unsigned long length)
+{
+  IOStream *stream = file.d->stream;
+  if(stream && typeid(*stream) == typeid(FileStream) &&
+     readAppend(static_cast<FileStream &>(*stream), block, length))
+    return;
+  block.append(file.readBlock(length));
+}
+
 bool FileAccess::extend(File &file, unsigned long growth)
 {
   IOStream *stream = file.d->stream;

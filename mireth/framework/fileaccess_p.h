@@ -19,6 +19,13 @@ struct FileAccess
   // streams give a new vector.
   static void readBlock(File &file, ByteVector &block, unsigned long length);
 
+  // Reads up to length bytes at the file's position and appends them to block. The
+  // bytes of a file on disk (a FileStream) go straight into the room block has behind
+  // its bytes when no other vector shares its storage (one copy, from the system, where
+  // an append would make two); other streams, and a block without the room, get what
+  // File::readBlock() gives appended.
+  static void readAppend(File &file, ByteVector &block, unsigned long length);
+
   // Makes the file `growth` bytes longer at its end, the room reserved on the disk
   // first, so that a full disk or a size limit shows before a caller moves any byte into
   // it; false (and the file as it was) when it cannot grow. A file on disk (a FileStream)
@@ -34,6 +41,7 @@ struct FileAccess
 
 private:
   static void readBlock(FileStream &stream, ByteVector &block, unsigned long length);
+  static bool readAppend(FileStream &stream, ByteVector &block, unsigned long length);
   static bool extend(FileStream &stream, unsigned long growth);
   static void writeBlocks(FileStream &stream, const ByteVector *blocks, unsigned count);
 };

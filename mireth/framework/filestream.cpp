@@ -4,6 +4,7 @@
 #include "mireth/toolkit/bytevector_p.h"
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -507,6 +508,27 @@ ByteVector FileStream::readBlock(unsigned long length)
 void FileAccess::readBlock(FileStream &stream, ByteVector &block, unsigned long length)
 {
   stream.d->read(block, length);
+}
+
+bool FileAccess::readAppend(FileStream &stream, ByteVector &block, unsigned long length)
+{
+  FileStream::FileStreamPrivate *d = stream.d;
+  if(!d->seekable || d->fd < 0 || length == 0)
+    return false;
+  // No more than the file holds behind the position.
+  const long total = d->size();
+  if(total < 0)
+    return false;
+  const unsigned long available =
+    total > d->position ? static_cast<unsigned long>(total - d->position) : 0;
+  length = std::min(length, available);
+  const unsigned size = block.size();
+  if(length == 0 || length > std::numeric_limits<unsigned>::max() - size ||
+     !ByteVectorAccess::growInPlace(block, size + static_cast<unsigned>(length)))
+    return length == 0;
+  const long got = d->readDirect(block.data() + size, static_cast<long>(length));
+  block.resize(size + static_cast<unsigned>(got));
+  return true;
 }
 
 bool FileAccess::extend(FileStream &stream, unsigned long growth)

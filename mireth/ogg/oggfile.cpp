@@ -867,9 +867,9 @@ ByteVector File::readAt(long offset, unsigned length)
     if(held.offset == start && !held.atEnd && heldEnd < start + static_cast<long>(wanted)) {
       const unsigned extra = static_cast<unsigned>(start + static_cast<long>(wanted) - heldEnd);
       seek(heldEnd);
-      const ByteVector more = readBlock(extra);
-      held.bytes.append(more);
-      held.atEnd = more.size() < extra ||
+      const unsigned before = held.bytes.size();
+      FileAccess::readAppend(*this, held.bytes, extra);
+      held.atEnd = held.bytes.size() - before < extra ||
                    (d->fileLength >= 0 && start + static_cast<long>(held.bytes.size()) >= d->fileLength);
       d->lastBlockUsed = i;
       d->packetReadEnd = start + static_cast<long>(held.bytes.size());
@@ -881,13 +881,16 @@ ByteVector File::readAt(long offset, unsigned length)
   const unsigned index = 1 - d->lastBlockUsed;
   FilePrivate::Block &block = d->blocks[index];
   seek(start);
-  block.bytes = readBlock(wanted);
   if(packetBlock) {
     // Room for a comment with a picture of the usual size, so that the block grows in
-    // place: one allocation a file, not one each time it grows.
+    // place: one allocation a file, not one each time it grows. The bytes are read
+    // into it.
     ByteVector room = ByteVectorAccess::uninitialised(0, std::max(wanted, PacketBlockCapacity));
-    room.append(block.bytes);
-    block.bytes = room;
+    FileAccess::readAppend(*this, room, wanted);
+    block.bytes.swap(room);
+  }
+  else {
+    block.bytes = readBlock(wanted);
   }
   block.offset = start;
   block.atEnd = block.bytes.size() < wanted ||

@@ -519,6 +519,21 @@ ByteVector ByteVectorAccess::uninitialised(unsigned size, unsigned capacity)
   return v;
 }
 
+bool ByteVectorAccess::growInPlace(ByteVector &v, unsigned size)
+{
+  ByteVector::ByteVectorPrivate *storage = v.d;
+  if(size < v.m_length || !storage || storage->count() > 1)
+    return false;
+  // Bytes behind the vector's view that the storage still holds would be overwritten:
+  // the view must reach the storage's end.
+  const std::size_t end = static_cast<std::size_t>(v.m_offset) + v.m_length;
+  if(end != storage->size() || static_cast<std::size_t>(v.m_offset) + size > storage->capacity())
+    return false;
+  storage->setSize(static_cast<std::size_t>(v.m_offset) + size);
+  v.m_length = size;
+  return true;
+}
+
 void ByteVectorAccess::reuse(ByteVector &v, unsigned size)
 {
   ByteVector::ByteVectorPrivate *storage = v.d;

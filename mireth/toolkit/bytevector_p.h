@@ -22,6 +22,12 @@ struct ByteVectorAccess
   // (and the system maps and clears) its memory once.
   static void reuse(ByteVector &v, unsigned size);
 
+  // Makes v `size` bytes long (no shorter than it is) in the storage it holds, keeping
+  // its bytes and leaving those added undefined, for a caller that then overwrites
+  // them (a block read onto the end of another): false, and v unchanged, when other
+  // vectors share the storage or it has no room for them.
+  static bool growInPlace(ByteVector &v, unsigned size);
+
   // Gives v storage of its own when it shares it with other vectors (a view of a larger
   // block, such as a read that a file stream answered from its read-ahead block): a
   // vector that parts are handed out of, and kept, then holds no more than its bytes.

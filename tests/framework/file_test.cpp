@@ -2,8 +2,11 @@
 
 #include "mireth/framework/bytevectorstream.h"
 #include "mireth/framework/filestream.h"
+#include "mireth/framework/fileaccess_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 #include "framework/streamedits.h"
+#include "framework/testfile.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -189,4 +192,35 @@ TEST(File, SearchesAndEditsBeyondFourGiB)
   EXPECT_EQ(size + 6, file.length());
   EXPECT_EQ(size - 104, file.find(mark, size - 5000, ByteVector()));
   EXPECT_FALSE(file.hasError());
+}
+
+// A read appended to a block: into the block's room for a file on disk, else through a
+// vector appended; no more than the file holds either way.
+TEST(File, ReadAppendAddsTheBytesAtThePosition)
+{
+  const std::string bytes = "0123456789abcdefghij";
+  TempFile temp = TempFile::fromBytes(bytes);
+  FileStream onDisk(temp.path().c_str(), true);
+  ByteVectorStream inMemory(ByteVector(bytes.data(), static_cast<unsigned>(bytes.size())));
+  for(IOStream *stream : { static_cast<IOStream *>(&onDisk), static_cast<IOStream *>(&inMemory) }) {
+    StreamFile file(stream);
+    ByteVector block = ByteVectorAccess::uninitialised(0, 64);
+    block.append(ByteVector("xy"));
+    const char *storage = static_cast<const ByteVector &>(block).data();
+    file.seek(4);
+    FileAccess::readAppend(file, block, 6);
+    EXPECT_EQ(ByteVector("xy456789"), block);
+    file.seek(16);
+    FileAccess::readAppend(file, block, 100);
+    EXPECT_EQ(ByteVector("xy456789ghij"), block);
+    if(stream == &onDisk) {
+      EXPECT_EQ(storage, static_cast<const ByteVector &>(block).data());
+    }
+    // A block whose storage is shared is not written into.
+    const ByteVector shared = block;
+    file.seek(0);
+    FileAccess::readAppend(file, block, 2);
+    EXPECT_EQ(ByteVector("xy456789ghij01"), block);
+    EXPECT_EQ(ByteVector("xy456789ghij"), shared);
+  }
 }

@@ -200,6 +200,37 @@ TEST(ByteVector, ReuseKeepsOnlyAnUnsharedStorage)
   EXPECT_TRUE(block.isEmpty());
 }
 
+TEST(ByteVector, GrowsInPlaceOnlyAtTheEndOfAnUnsharedStorageWithRoom)
+{
+  using Mireth::ByteVectorAccess;
+  ByteVector block = ByteVectorAccess::uninitialised(0, 64);
+  block.append(ByteVector("abc"));
+  const char *storage = static_cast<const ByteVector &>(block).data();
+  ASSERT_TRUE(ByteVectorAccess::growInPlace(block, 10));
+  EXPECT_EQ(10U, block.size());
+  EXPECT_EQ(storage, static_cast<const ByteVector &>(block).data());
+  EXPECT_EQ(ByteVector("abc"), block.mid(0, 3));
+
+  // Refused, the vector left as it was: beyond the room, shorter than it is, a small
+  // storage, a storage shared with another vector, a view that ends before the bytes
+  // its storage holds (they would be overwritten).
+  EXPECT_FALSE(ByteVectorAccess::growInPlace(block, 10 + 64));
+  EXPECT_FALSE(ByteVectorAccess::growInPlace(block, 5));
+  ByteVector small("abc");
+  EXPECT_FALSE(ByteVectorAccess::growInPlace(small, 300));
+  EXPECT_EQ(ByteVector("abc"), small);
+  {
+    const ByteVector copy = block;
+    EXPECT_FALSE(ByteVectorAccess::growInPlace(block, 12));
+  }
+  EXPECT_EQ(10U, block.size());
+  ByteVector front = block.mid(0, 4);
+  block = ByteVector();
+  EXPECT_FALSE(ByteVectorAccess::growInPlace(front, 6));
+  EXPECT_EQ(ByteVector("abc"), front.mid(0, 3));
+  EXPECT_EQ(4U, front.size());
+}
+
 // Small storages released on a thread are taken again by the next vectors made there:
 // each must hold only its own bytes, whatever the one before held or grew to.
 TEST(ByteVector, VectorsMadeAfterOthersAreReleasedHoldOnlyTheirOwnBytes)
