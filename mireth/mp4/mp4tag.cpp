@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace Mireth;
@@ -590,6 +591,28 @@ MP4::AtomPieces renderItem(const String &name, const MP4::Item &item)
   return MP4::AtomPieces();
 }
 
+// A "covr" item atom of this size or more is read when the covers are first needed.
+const long DeferredCoverSize = 16 * 1024;
+
+// The "data" types that hold a cover image.
+bool isCoverType(MP4::AtomDataType type)
+{
+  return type == MP4::TypeImplicit || type == MP4::TypeGIF || type == MP4::TypeJPEG || type == MP4::TypePNG ||
+         type == MP4::TypeBMP;
+}
+
+// Whether the first sub-atom in `head` (the first bytes of an item atom's payload) is a
+// "data" atom of a cover type: then reading the "covr" atom gives a "covr" item.
+bool startsWithCover(const ByteVector &head)
+{
+  bool cover = false;
+  MP4::forEachDataAtom(head, -1, false, [&](MP4::AtomDataType type, const ByteVector &) {
+    cover = isCoverType(type);
+    return false;
+  });
+  return cover;
+}
+
 } // namespace
 
 class MP4::Tag::TagPrivate
@@ -599,6 +622,41 @@ public:
   Atoms *atoms = nullptr;
   ItemMap items;
 
+  // A large "covr" atom is read when the covers are first needed (asked for, changed or
+  // saved): a scan that reads the properties never reads the images. Until then an
+  // invalid Item holds its place in `items`, so that the item's presence and its place
+  // among the names are known; an item the caller put there instead, or its removal,
+  // ends the deferral unread.
+  struct DeferredCover {
+    long offset;            // of the atom's payload, behind its 8-byte header
+    unsigned long length;   // of the payload
+  };
+  std::optional<DeferredCover> deferredCover;
+
+  // Reads the deferred cover atom into its item as opening would have. False when the
+  // stream no longer holds the payload: the deferral stays, so that a save stops instead
+  // of writing the file without the covers.
+  bool readDeferredCover();
+  // Reads the deferred cover atom when `name` is the name of its item.
+  void readDeferredCover(const String &name)
+  {
+    if(deferredCover && name == coverName())
+      readDeferredCover();
+  }
+  // Ends the deferral unread when the item named `name` is about to be replaced or
+  // removed.
+  void dropDeferredCover(const String &name)
+  {
+    if(deferredCover && name == coverName())
+      deferredCover.reset();
+  }
+
+  static const String &coverName()
+  {
+    static const String name = itemName(fourcc("covr"), ByteVector("covr", 4));
+    return name;
+  }
+
   // Reading keeps the first of two equally named atoms.
   void addItem(const String &name, const Item &item)
   {
@@ -606,16 +664,36 @@ public:
       items.insert(name, item);
   }
 
-  void parseItem(const Atom *atom, const ByteVector &payload);
+  // Adds the item read from the payload of an item atom named `atomName`.
+  void parseItem(const ByteVector &atomName, const ByteVector &payload);
   bool write(const AtomPieces &ilst);
 };
 
-void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload)
+bool MP4::Tag::TagPrivate::readDeferredCover()
+{
+  if(!deferredCover)
+    return true;
+  const ItemMap::Iterator place = items.find(coverName());
+  if(place == items.end() || place->second.isValid()) {
+    deferredCover.reset();
+    return true;
+  }
+  file->seek(deferredCover->offset);
+  const ByteVector payload = file->readBlock(deferredCover->length);
+  if(payload.size() != deferredCover->length)
+    return false;
+  items.erase(place);
+  deferredCover.reset();
+  parseItem(ByteVector("covr", 4), payload);
+  return true;
+}
+
+void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVector &payload)
 {
   // An atom that could not be read has no name (and length 0): no item.
-  if(atom->name.size() != 4)
+  if(atomName.size() != 4)
     return;
-  const unsigned int type = atomType(atom->name.data());
+  const unsigned int type = atomType(atomName.data());
   const Kind kind = itemKind(type);
 
   switch(kind) {
@@ -655,12 +733,12 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   case Kind::Covers: {
     CoverArtList covers;
     forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &value) {
-      if(t == TypeImplicit || t == TypeGIF || t == TypeJPEG || t == TypePNG || t == TypeBMP)
+      if(isCoverType(t))
         covers.append(CoverArt(static_cast<CoverArt::Format>(t), value));
       return true;
     });
     if(!covers.isEmpty())
-      addItem(itemName(type, atom->name), Item(covers));
+      addItem(itemName(type, atomName), Item(covers));
     return;
   }
   case Kind::AnyText:
@@ -672,7 +750,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
                       return true;
                     });
     if(!values.isEmpty())
-      addItem(itemName(type, atom->name), Item(values));
+      addItem(itemName(type, atomName), Item(values));
     return;
   }
   case Kind::None:
@@ -694,7 +772,7 @@ void MP4::Tag::TagPrivate::parseItem(const Atom *atom, const ByteVector &payload
   if(!found)
     return;
 
-  const String name = itemName(type, atom->name);
+  const String name = itemName(type, atomName);
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
@@ -749,9 +827,22 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   // The item atoms lie one behind the other: they are read from blocks of the file.
   // Item atoms are read with 8-byte headers.
   BlockReader reader = headerReader(*file);
+  // A large "covr" atom is deferred when it is the only one (reading keeps the first of
+  // two) and its first sub-atom, read now, makes it an item.
+  const unsigned coverAtoms = static_cast<unsigned>(std::count_if(
+    ilst->children.begin(), ilst->children.end(), [](const Atom *atom) { return atom->name == "covr"; }));
   for(const Atom *atom : ilst->children) {
-    if(atom->length >= 8)
-      d->parseItem(atom, reader.bytesAt(atom->offset + 8, static_cast<unsigned long>(atom->length - 8)));
+    if(atom->length < 8)
+      continue;
+    const long payloadOffset = atom->offset + 8;
+    const unsigned long payloadLength = static_cast<unsigned long>(atom->length - 8);
+    if(coverAtoms == 1 && atom->length >= DeferredCoverSize && atom->name == "covr" &&
+       startsWithCover(reader.bytesAt(payloadOffset, 16))) {
+      d->deferredCover = TagPrivate::DeferredCover{payloadOffset, payloadLength};
+      d->addItem(TagPrivate::coverName(), Item());
+      continue;
+    }
+    d->parseItem(atom->name, reader.bytesAt(payloadOffset, payloadLength));
   }
 }
 
@@ -830,27 +921,32 @@ bool MP4::Tag::isEmpty() const
 
 MP4::ItemMap &MP4::Tag::itemListMap()
 {
+  d->readDeferredCover();
   return d->items;
 }
 
 const MP4::ItemMap &MP4::Tag::itemMap() const
 {
+  d->readDeferredCover();
   return d->items;
 }
 
 MP4::Item MP4::Tag::item(const String &name) const
 {
+  d->readDeferredCover(name);
   ItemMap::ConstIterator it = d->items.find(name);
   return it == d->items.end() ? Item() : it->second;
 }
 
 void MP4::Tag::setItem(const String &name, const Item &value)
 {
+  d->dropDeferredCover(name);
   d->items.insert(name, value);
 }
 
 void MP4::Tag::removeItem(const String &name)
 {
+  d->dropDeferredCover(name);
   d->items.erase(name);
 }
 
@@ -917,8 +1013,10 @@ PropertyMap MP4::Tag::properties() const
 
 void MP4::Tag::removeUnsupportedProperties(const StringList &names)
 {
-  for(const String &name : names)
+  for(const String &name : names) {
+    d->dropDeferredCover(name);
     d->items.erase(name);
+  }
 }
 
 PropertyMap MP4::Tag::setProperties(const PropertyMap &properties)
@@ -971,6 +1069,9 @@ bool MP4::Tag::save()
 {
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
+  // The covers are read before anything is written.
+  if(!d->readDeferredCover())
+    return false;
 
   AtomPieces items;
   for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it)
@@ -982,6 +1083,7 @@ bool MP4::Tag::save()
 bool MP4::Tag::strip()
 {
   d->items.clear();
+  d->deferredCover.reset();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
   return d->write(AtomPieces());

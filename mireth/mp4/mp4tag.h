@@ -27,7 +27,8 @@ class MIRETH_EXPORT Tag : public Mireth::Tag
 public:
   // An empty tag that belongs to no file and cannot be saved.
   Tag();
-  // Reads the item list of `file` through its atom tree; both must outlive the tag.
+  // Reads the item list of `file` through its atom tree (a large cover atom later, see
+  // itemListMap()); both must outlive the tag.
   Tag(Mireth::File *file, Atoms *atoms);
   ~Tag() override;
 
@@ -52,7 +53,10 @@ public:
 
   bool isEmpty() const override;
 
-  // The item map; changes through it apply to the tag.
+  // The item map; changes through it apply to the tag. A large "covr" atom is read from
+  // the stream when the map or that item is first asked for (or on save), not on
+  // opening: the stream must still hold the file then. When it no longer does, the item
+  // is an invalid Item and save() fails without writing.
   ItemMap &itemListMap();
   const ItemMap &itemMap() const;
 
@@ -69,8 +73,9 @@ public:
   // Writes the item map into the file: over the old item list (using neighbouring "free"
   // atoms as slack) or as a new "meta" atom, correcting the sizes of the enclosing
   // atoms and every chunk offset behind the change. False when the tag has no file, the
-  // file is read-only, a size or offset would not fit its field (nothing is written
-  // then), or the stream reported a write error.
+  // file is read-only, a size or offset would not fit its field or a cover atom not yet
+  // read can no longer be read (nothing is written then), or the stream reported a write
+  // error.
   bool save();
   // Removes all items and the whole "meta" atom from the file. False on the same
   // failures as save().

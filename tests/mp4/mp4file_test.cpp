@@ -592,3 +592,181 @@ TEST(MP4File, GrowsByAMegabyteCoverAndShrinksBackKeepingAudioAndItems)
     ASSERT_TRUE(file.audioProperties()) << name;
   }
 }
+
+// ---- large covers: read when they are needed -------------------------------------
+
+namespace {
+
+// A stream that counts the bytes read from it.
+class ReadCountingStream : public ByteVectorStream
+{
+public:
+  using ByteVectorStream::ByteVectorStream;
+  ByteVector readBlock(unsigned long length) override
+  {
+    const ByteVector block = ByteVectorStream::readBlock(length);
+    bytesRead += block.size();
+    return block;
+  }
+  unsigned long long bytesRead = 0;
+};
+
+// Formats and bytes of a cover list, for comparing.
+std::vector<std::pair<int, ByteVector>> coverList(const MP4::Item &item)
+{
+  std::vector<std::pair<int, ByteVector>> out;
+  for(const MP4::CoverArt &cover : item.toCoverArtList())
+    out.emplace_back(static_cast<int>(cover.format()), cover.data());
+  return out;
+}
+
+const unsigned largeCoverSize = 100 * 1024;
+// Opening a tagged fixture reads its atom tree, the items and the track headers: far
+// less than the cover.
+const unsigned long long openingReadsAtMost = largeCoverSize / 4;
+
+} // namespace
+
+TEST(MP4File, LargeCoversAreReadWhenTheyAreNeeded)
+{
+  ByteVector largeCover("\x89PNG\r\n\x1a\n", 8);
+  largeCover.resize(largeCoverSize, '\x37');
+
+  // What a caller may do with a file whose large cover has not been read, and the
+  // covers saved then: those of the file (read for the save), none, or a new one (the
+  // old ones then need not be read).
+  enum class Saved { Kept, Gone, Replaced };
+  const struct {
+    const char *what;
+    void (*change)(MP4::File &file);
+    Saved saved;
+  } changes[] = {
+    {"title", [](MP4::File &file) { file.tag()->setTitle("changed"); }, Saved::Kept},
+    {"removeItem", [](MP4::File &file) { file.tag()->removeItem("covr"); }, Saved::Gone},
+    {"removeUnsupportedProperties",
+     [](MP4::File &file) { file.removeUnsupportedProperties(StringList(String("covr"))); }, Saved::Gone},
+    {"setItem",
+     [](MP4::File &file) {
+       file.tag()->setItem("covr", MP4::Item(MP4::CoverArtList{MP4::CoverArt(MP4::CoverArt::BMP, "bmp")}));
+     },
+     Saved::Replaced},
+  };
+
+  // One fixture with covers of its own before the large one, one without.
+  for(const char *name : {"aac-faststart.m4a", "aac-moov-end.m4a"}) {
+    ByteVector tagged;
+    std::string eagerProperties;
+    std::vector<std::pair<int, ByteVector>> covers;
+    {
+      Opened f(fixture(name));
+      MP4::CoverArtList list = f.file.tag()->item("covr").toCoverArtList();
+      list.append(MP4::CoverArt(MP4::CoverArt::PNG, largeCover));
+      f.file.tag()->setItem("covr", MP4::Item(list));
+      ASSERT_TRUE(f.file.save()) << name;
+      tagged = f.bytes();
+      eagerProperties = show(f.file.properties());
+      covers = coverList(f.file.tag()->item("covr"));
+    }
+    ASSERT_NE(eagerProperties.find("covr"), std::string::npos) << name;
+    const Found covr = locate(tagged, "moov", "udta", "meta", "ilst");
+
+    auto open = [&](ReadCountingStream &stream, MP4::File &file) {
+      ASSERT_TRUE(file.isValid()) << name;
+      ASSERT_TRUE(file.audioProperties()) << name;
+      EXPECT_EQ(show(file.properties()), eagerProperties) << name;
+      EXPECT_TRUE(file.tag()->contains("covr")) << name;
+      EXPECT_FALSE(file.tag()->isEmpty()) << name;
+      EXPECT_LT(stream.bytesRead, openingReadsAtMost) << name << ": the cover was read on opening";
+    };
+
+    {
+      ReadCountingStream stream(tagged);
+      MP4::File file(&stream);
+      open(stream, file);
+      const MP4::ItemMap &items = file.tag()->itemMap();
+      ASSERT_TRUE(items.contains("covr")) << name;
+      EXPECT_EQ(coverList(items.find("covr")->second), covers) << name;
+      EXPECT_GT(stream.bytesRead, largeCoverSize) << name;
+      EXPECT_EQ(show(file.properties()), eagerProperties) << name;
+    }
+
+    for(const auto &c : changes) {
+      ReadCountingStream stream(tagged);
+      MP4::File file(&stream);
+      open(stream, file);
+      c.change(file);
+      ASSERT_TRUE(file.save()) << name << ", " << c.what;
+      if(c.saved != Saved::Kept) {
+        EXPECT_LT(stream.bytesRead, openingReadsAtMost) << name << ", " << c.what << ": the cover was read";
+      }
+
+      Opened saved(*stream.data());
+      ASSERT_TRUE(saved.file.isValid()) << name << ", " << c.what;
+      EXPECT_EQ(audioView(saved.bytes()), audioView(tagged)) << name << ", " << c.what;
+      const auto savedCovers = coverList(saved.file.tag()->item("covr"));
+      switch(c.saved) {
+      case Saved::Kept:
+        EXPECT_EQ(saved.file.tag()->title(), String("changed")) << name;
+        EXPECT_EQ(savedCovers, covers) << name;
+        break;
+      case Saved::Gone:
+        EXPECT_TRUE(savedCovers.empty()) << name << ", " << c.what;
+        break;
+      case Saved::Replaced:
+        EXPECT_EQ(savedCovers, (std::vector<std::pair<int, ByteVector>>{{MP4::CoverArt::BMP, "bmp"}})) << name;
+        break;
+      }
+    }
+
+    // The file lost its end after opening: the cover can no longer be read, and the
+    // save writes nothing rather than the file without it.
+    {
+      ReadCountingStream stream(tagged);
+      MP4::File file(&stream);
+      open(stream, file);
+      file.tag()->setTitle("not written");
+      stream.truncate(covr.offset + covr.length - 1000);
+      const ByteVector cut = *stream.data();
+      EXPECT_FALSE(file.save()) << name;
+      EXPECT_EQ(*stream.data(), cut) << name;
+      EXPECT_TRUE(file.tag()->contains("covr")) << name;
+      EXPECT_FALSE(file.tag()->item("covr").isValid()) << name;
+    }
+  }
+}
+
+TEST(MP4File, CoverAtomsReadOnOpeningOrLaterGiveTheSameItems)
+{
+  const ByteVector large(20 * 1024, 'L');
+  const ByteVector small(1000, 's');
+  const struct {
+    const char *what;
+    ByteVector ilst;
+    std::vector<std::pair<int, ByteVector>> covers;
+    bool deferred;   // the atom is not read on opening
+  } cases[] = {
+    {"small cover", atom("covr", data(13, small)), {{13, small}}, false},
+    {"large cover", atom("covr", data(13, large) + data(1, small) + data(14, small)),
+     {{13, large}, {14, small}}, true},
+    {"large cover, second atom of that name",
+     atom("covr", data(13, small)) + atom("covr", data(14, large)), {{13, small}}, false},
+    {"large cover, first atom of that name",
+     atom("covr", data(14, large)) + atom("covr", data(13, small)), {{14, large}}, false},
+    {"large cover behind a text atom", atom("covr", data(1, small) + data(13, large)), {{13, large}}, false},
+    {"large atom without a cover", atom("covr", data(1, large)), {}, false},
+    {"large atom with a misnamed first atom",
+     atom("covr", atom("dat0", u32(13) + u32(0) + large)), {}, false},
+  };
+  for(const auto &c : cases) {
+    Layout l;
+    l.ilst = title("t") + c.ilst;
+    ReadCountingStream stream(buildFile(l).bytes);
+    MP4::File file(&stream);
+    ASSERT_TRUE(file.isValid()) << c.what;
+    EXPECT_EQ(show(file.properties()),
+              std::string("TITLE=t;") + (c.covers.empty() ? "" : "unsupported=covr")) << c.what;
+    EXPECT_EQ(file.tag()->contains("covr"), !c.covers.empty()) << c.what;
+    EXPECT_EQ(stream.bytesRead < c.ilst.size(), c.deferred) << c.what;
+    EXPECT_EQ(coverList(file.tag()->item("covr")), c.covers) << c.what;
+  }
+}
