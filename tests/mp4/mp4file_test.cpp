@@ -2,6 +2,7 @@
 #include "mireth/framework/filestream.h"
 #include "mireth/mp4/mp4file.h"
 #include "mp4/mp4builders.h"
+#include "support/readcountingstream.h"
 #include "support/testfiles.h"
 
 #include <gtest/gtest.h>
@@ -597,19 +598,7 @@ TEST(MP4File, GrowsByAMegabyteCoverAndShrinksBackKeepingAudioAndItems)
 
 namespace {
 
-// A stream that counts the bytes read from it.
-class ReadCountingStream : public ByteVectorStream
-{
-public:
-  using ByteVectorStream::ByteVectorStream;
-  ByteVector readBlock(unsigned long length) override
-  {
-    const ByteVector block = ByteVectorStream::readBlock(length);
-    bytesRead += block.size();
-    return block;
-  }
-  unsigned long long bytesRead = 0;
-};
+using MirethTest::ReadCountingStream;
 
 // Formats and bytes of a cover list, for comparing.
 std::vector<std::pair<int, ByteVector>> coverList(const MP4::Item &item)
