@@ -720,12 +720,15 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
      static_cast<unsigned long>(start) + size > static_cast<unsigned long>(file->length()))
     return false;
 
-  // The first block is what a stream reads ahead of the tag header (4 KiB), so that it
-  // costs no further read of the file; a block behind a picture is as small.
+  // The first block is what a stream has read ahead of the tag header (4 KiB from the
+  // header, or from the 8-byte header of the chunk that holds the tag), so that it costs
+  // no further read of the file; a block behind a picture is as small.
   const unsigned long frameHeaderSize = Frame::headerSize(version);
   constexpr unsigned blockSize = 4096;
+  constexpr unsigned chunkHeaderSize = 8;
   file->seek(start);
-  ByteVector first = file->readBlock(std::min<unsigned long>(size, blockSize - Header::size()));
+  ByteVector first =
+    file->readBlock(std::min<unsigned long>(size, blockSize - Header::size() - chunkHeaderSize));
   ByteVectorAccess::own(first);
   BlockReader reader(*file, first, start, blockSize, 64 * 1024);
   std::vector<FrameRun> runs;
