@@ -65,6 +65,27 @@ inline bool isFrameIDCharacter(char c)
 // A frame ID of tag versions 2.3 and 2.4: exactly four such characters.
 bool isValidFrameID(const ByteVector &id);
 
+// The flags of the second flag byte of a 2.3 or 2.4 frame header that change the form
+// of the frame's content.
+constexpr unsigned char v3Compression = 0x80;
+constexpr unsigned char v3Encryption = 0x40;
+constexpr unsigned char v3GroupingIdentity = 0x20;
+constexpr unsigned char v4GroupingIdentity = 0x40;
+constexpr unsigned char v4Compression = 0x08;
+constexpr unsigned char v4Encryption = 0x04;
+constexpr unsigned char v4Unsynchronisation = 0x02;
+constexpr unsigned char v4DataLengthIndicator = 0x01;
+
+// Whether a frame whose second flag byte is flags has its content as it stands: not
+// compressed, encrypted or unsynchronised, and without a group byte or a data length
+// before it.
+constexpr bool hasPlainContent(unsigned char flags, unsigned version)
+{
+  return version == 3 ? (flags & (v3Compression | v3Encryption | v3GroupingIdentity)) == 0
+                      : (flags & (v4GroupingIdentity | v4Compression | v4Encryption |
+                                  v4Unsynchronisation | v4DataLengthIndicator)) == 0;
+}
+
 // Frames that hold a list of text values: every ID beginning with "T", and four
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and
 // number, "GRP1" grouping).

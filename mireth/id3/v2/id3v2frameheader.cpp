@@ -110,9 +110,9 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
     d->tagAlterPreservation = flags8 & 0x80;
     d->fileAlterPreservation = flags8 & 0x40;
     d->readOnly = flags8 & 0x20;
-    d->compression = flags9 & 0x80;
-    d->encryption = flags9 & 0x40;
-    d->groupingIdentity = flags9 & 0x20;
+    d->compression = flags9 & FrameRules::v3Compression;
+    d->encryption = flags9 & FrameRules::v3Encryption;
+    d->groupingIdentity = flags9 & FrameRules::v3GroupingIdentity;
     d->unsynchronisation = false;
     d->dataLengthIndicator = false;
     return;
@@ -132,11 +132,11 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
   d->tagAlterPreservation = flags8 & 0x40;
   d->fileAlterPreservation = flags8 & 0x20;
   d->readOnly = flags8 & 0x10;
-  d->groupingIdentity = flags9 & 0x40;
-  d->compression = flags9 & 0x08;
-  d->encryption = flags9 & 0x04;
-  d->unsynchronisation = flags9 & 0x02;
-  d->dataLengthIndicator = flags9 & 0x01;
+  d->groupingIdentity = flags9 & FrameRules::v4GroupingIdentity;
+  d->compression = flags9 & FrameRules::v4Compression;
+  d->encryption = flags9 & FrameRules::v4Encryption;
+  d->unsynchronisation = flags9 & FrameRules::v4Unsynchronisation;
+  d->dataLengthIndicator = flags9 & FrameRules::v4DataLengthIndicator;
 }
 
 ByteVector Frame::Header::frameID() const

@@ -1,5 +1,7 @@
 #include "mireth/id3/v2/id3v2synchdata.h"
 
+#include "mireth/id3/v2/id3v2synchdata_p.h"
+
 namespace Mireth {
 namespace ID3v2 {
 namespace SynchData {
@@ -9,19 +11,7 @@ unsigned toUInt(const ByteVector &data)
   if(data.isEmpty())
     return 0;
 
-  const unsigned last = data.size() > 4 ? 3 : data.size() - 1;
-  unsigned sum = 0;
-  for(unsigned i = 0; i <= last; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(data[i]);
-    if(byte & 0x80) {
-      // Not synch-safe: the writer stored a plain big-endian integer.
-      ByteVector plain = data.mid(0, 4);
-      plain.resize(4, 0);
-      return plain.toUInt(true);
-    }
-    sum |= static_cast<unsigned>(byte & 0x7F) << ((last - i) * 7);
-  }
-  return sum;
+  return toUInt(reinterpret_cast<const unsigned char *>(data.data()), data.size() > 4 ? 4 : data.size());
 }
 
 ByteVector fromUInt(unsigned value)

@@ -20,6 +20,7 @@
 #include "mireth/id3/v2/id3v2framestore_p.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/id3/v2/id3v2synchdata_p.h"
 #include "mireth/id3/v2/id3v2tag_p.h"
 
 #include <algorithm>
@@ -738,36 +739,44 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
   bool ambiguousSize = false;
   unsigned long plainEnd = 0;
 
+  const auto isFrameID = [](const unsigned char *id) {
+    return FrameRules::isFrameIDCharacter(static_cast<char>(id[0])) &&
+           FrameRules::isFrameIDCharacter(static_cast<char>(id[1])) &&
+           FrameRules::isFrameIDCharacter(static_cast<char>(id[2])) &&
+           FrameRules::isFrameIDCharacter(static_cast<char>(id[3]));
+  };
+
   while(position + frameHeaderSize < size) {
-    const ByteVector bytes = reader.bytesAt(start + static_cast<long>(position), frameHeaderSize);
-    if(bytes.size() != frameHeaderSize)
+    const unsigned char *bytes = nullptr;
+    if(reader.read(start + static_cast<long>(position), frameHeaderSize, bytes) != frameHeaderSize)
       return false;
-    if(bytes.at(0) == 0) {
+    if(bytes[0] == 0) {
       // The padding: no frame may follow where the plain size would put one.
-      if(ambiguousSize && plainEnd + 4 <= size) {
-        const ByteVector id = reader.bytesAt(start + static_cast<long>(plainEnd), 4);
-        if(id.size() == 4 && std::all_of(id.begin(), id.end(), FrameRules::isFrameIDCharacter))
-          return false;
-      }
+      const unsigned char *id = nullptr;
+      if(ambiguousSize && plainEnd + 4 <= size &&
+         reader.read(start + static_cast<long>(plainEnd), 4, id) == 4 && isFrameID(id))
+        return false;
       break;
     }
-    if(!std::all_of(bytes.begin(), bytes.begin() + 4, FrameRules::isFrameIDCharacter))
+    if(!isFrameID(bytes))
       return false;
 
-    const Frame::Header frameHeader(bytes, version);
-    const unsigned long frameSize = frameHeader.frameSize();
+    // The size as Frame::Header reads it from a header alone (with nothing behind it,
+    // a 2.4 size is read as synch-safe).
+    const unsigned long plainSize = (static_cast<unsigned long>(bytes[4]) << 24) |
+                                    (static_cast<unsigned long>(bytes[5]) << 16) |
+                                    (static_cast<unsigned long>(bytes[6]) << 8) | bytes[7];
+    const unsigned long frameSize = version == 3 ? plainSize : SynchData::toUInt(bytes + 4, 4);
     const unsigned long end = position + frameHeaderSize + frameSize;
     if(frameSize == 0 || end > size)
       return false;
     ambiguousSize = version == 4 && frameSize > 127;
     if(ambiguousSize)
-      plainEnd = position + frameHeaderSize + bytes.toUInt(4, true);
+      plainEnd = position + frameHeaderSize + plainSize;
 
-    const bool deferred =
-      frameSize >= deferredPictureSize && bytes.startsWith("APIC") &&
-      !frameHeader.compression() && !frameHeader.encryption() &&
-      !frameHeader.unsynchronisation() && !frameHeader.dataLengthIndicator() &&
-      !frameHeader.groupingIdentity();
+    const bool deferred = frameSize >= deferredPictureSize &&
+                          std::equal(bytes, bytes + 4, "APIC") &&
+                          FrameRules::hasPlainContent(bytes[9], version);
     if(deferred || runs.empty() || runs.back().deferred)
       runs.push_back({ position, end, deferred, ByteVector() });
     else
