@@ -884,9 +884,27 @@ ByteVector File::readAt(long offset, unsigned length)
   if(packetBlock) {
     // Room for a comment with a picture of the usual size, so that the block grows in
     // place: one allocation a file, not one each time it grows. The bytes are read
-    // into it.
+    // into it, but for those the other block holds from the packet's start on (the
+    // first pages of the packet usually lie in the file's first block).
     ByteVector room = ByteVectorAccess::uninitialised(0, std::max(wanted, PacketBlockCapacity));
-    FileAccess::readAppend(*this, room, wanted);
+    const FilePrivate::Block *holder = nullptr;
+    for(const FilePrivate::Block &b : d->blocks) {
+      if(b.offset >= 0 && b.offset <= start && start < b.offset + static_cast<long>(b.bytes.size()))
+        holder = &b;
+    }
+    if(holder) {
+      const long holderEnd = holder->offset + static_cast<long>(holder->bytes.size());
+      const unsigned held = static_cast<unsigned>(
+        std::min<long>(holderEnd - start, static_cast<long>(wanted)));
+      room.append(holder->bytes.mid(static_cast<unsigned>(start - holder->offset), held));
+      if(held < wanted && !holder->atEnd) {
+        seek(start + static_cast<long>(held));
+        FileAccess::readAppend(*this, room, wanted - held);
+      }
+    }
+    else {
+      FileAccess::readAppend(*this, room, wanted);
+    }
     block.bytes.swap(room);
   }
   else {
