@@ -1,6 +1,6 @@
 #include "mireth/ape/apefiletags_p.h"
 
-#include "mireth/ape/apetag.h"
+#include "mireth/ape/apetag_p.h"
 #include "mireth/ape/apetaglocation_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/framework/tagutils.h"
@@ -26,7 +26,7 @@ void FileTags::read(Mireth::File *file, bool measureID3v2)
     tag.set(ID3v1Index, new ID3v1::Tag(file, layout.id3v1Location));
 
   if(APE::Tag *ape = findTag(file, layout.id3v1Location, layout.audioStart(), layout.apeLocation,
-                             layout.apeSize))
+                             layout.apeSize, true))
     tag.set(APEIndex, ape);
 
   emptyAPETagDue = layout.id3v1Location < 0 && !tag.tag(APEIndex);
@@ -82,6 +82,9 @@ bool FileTags::save(Mireth::File *file)
   if(file->readOnly() || !file->isValid())
     return false;
   if(removeID3v2 && layout.id3v2RunsPastEnd(file))
+    return false;
+  // The values the APE tag left in the file must be read before anything moves.
+  if(!TagAccess::readDeferredValues(APETag(false)))
     return false;
 
   // Failed seeks while reading were recorded too: only this save's writes count.

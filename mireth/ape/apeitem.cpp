@@ -1,6 +1,7 @@
 #include "mireth/ape/apeitem.h"
 
 #include "mireth/ape/apeitemlayout_p.h"
+#include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <cstring>
@@ -40,6 +41,28 @@ public:
   mutable ByteVector binaryData;
   StringList values;
   bool readOnly = false;
+
+  // A value left in the file: valueLength bytes at valueOffset of source, which the
+  // tag that read the item keeps open.
+  mutable File *source = nullptr;
+  mutable long valueOffset = 0;
+  mutable unsigned valueLength = 0;
+
+  bool readValue() const
+  {
+    if(!source)
+      return true;
+    source->seek(valueOffset);
+    ByteVector data = source->readBlock(valueLength);
+    if(data.size() != valueLength)
+      return false;
+    binaryData.swap(data);
+    source = nullptr;
+    return true;
+  }
+
+  // The binary data is set anew: a value left in the file is dropped.
+  void dropDeferred() { source = nullptr; }
 };
 
 Item::Item() :
@@ -74,15 +97,21 @@ Item::Item(const String &key, const ByteVector &value, bool binary) :
   }
 }
 
+// A copy holds its value itself: it may outlive the file the value is in. A value that
+// cannot be read is copied as empty.
 Item::Item(const Item &item) :
-  d(std::make_unique<ItemPrivate>(*item.d))
+  d((item.d->readValue(), std::make_unique<ItemPrivate>(*item.d)))
 {
+  d->dropDeferred();
 }
 
 Item &Item::operator=(const Item &item)
 {
-  if(&item != this)
+  if(&item != this) {
+    item.d->readValue();
     *d = *item.d;
+    d->dropDeferred();
+  }
   return *this;
 }
 
@@ -125,16 +154,19 @@ void Item::setReadOnly(bool readOnly)
 
 ByteVector Item::binaryData() const
 {
+  d->readValue();
   return d->binaryData;
 }
 
 ByteVector Item::value() const
 {
+  d->readValue();
   return d->binaryData;
 }
 
 void Item::setBinaryData(const ByteVector &data)
 {
+  d->dropDeferred();
   d->type = Binary;
   d->binaryData = data;
   d->values.clear();
@@ -159,6 +191,7 @@ String Item::toString() const
 
 void Item::setValue(const String &value)
 {
+  d->dropDeferred();
   d->type = Text;
   d->values = StringList(value);
   d->binaryData.clear();
@@ -166,6 +199,7 @@ void Item::setValue(const String &value)
 
 void Item::setValues(const StringList &values)
 {
+  d->dropDeferred();
   d->type = Text;
   d->values = values;
   d->binaryData.clear();
@@ -173,6 +207,7 @@ void Item::setValues(const StringList &values)
 
 void Item::appendValue(const String &value)
 {
+  d->dropDeferred();
   d->type = Text;
   d->values.append(value);
   d->binaryData.clear();
@@ -180,6 +215,7 @@ void Item::appendValue(const String &value)
 
 void Item::appendValues(const StringList &values)
 {
+  d->dropDeferred();
   d->type = Text;
   d->values.append(values);
   d->binaryData.clear();
@@ -194,7 +230,7 @@ bool Item::isEmpty() const
     return d->values.size() == 1 && d->values.front().isEmpty();
   case Binary:
   case Locator:
-    return d->binaryData.isEmpty();
+    return d->binaryData.isEmpty() && !d->source;
   default:
     return false;
   }
@@ -209,7 +245,7 @@ int Item::size() const
     break;
   case Binary:
   case Locator:
-    result += static_cast<int>(d->binaryData.size());
+    result += static_cast<int>(d->source ? d->valueLength : d->binaryData.size());
     break;
   default:
     break;
@@ -238,6 +274,7 @@ void Item::read(const ByteVector &data, unsigned offset, const String &key, unsi
                 unsigned valueLength)
 {
   const unsigned flags = ItemLayout::word(data.data() + offset + ItemLayout::flagsOffset);
+  d->dropDeferred();
   d->key = key;
   d->readOnly = (flags & readOnlyFlag) != 0;
   d->type = static_cast<ItemTypes>((flags >> typeShift) & typeMask);
@@ -274,14 +311,29 @@ StringList ItemLayout::textValues(const ByteVector &data, unsigned valueOffset, 
   return values;
 }
 
+void Item::deferValue(Mireth::File *file, long offset, unsigned length)
+{
+  d->binaryData.clear();
+  d->source = length != 0 ? file : nullptr;
+  d->valueOffset = offset;
+  d->valueLength = length;
+}
+
+bool Item::readDeferredValue() const
+{
+  return d->readValue();
+}
+
 ByteVector Item::render() const
 {
-  if(isEmpty())
+  // A value that cannot be read renders as an empty item: nothing.
+  if(isEmpty() || !d->readValue())
     return ByteVector();
 
   ByteVector value;
   if(d->type == Text) {
     value = joinValues(d->values);
+    d->dropDeferred();
     d->binaryData = value;
   }
   else {

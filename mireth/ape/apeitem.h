@@ -9,6 +9,9 @@
 #include <memory>
 
 namespace Mireth {
+
+class File;
+
 namespace APE {
 
 // One item of an APE tag. Integers are little-endian:
@@ -20,6 +23,10 @@ namespace APE {
 //      8+n     1  0x00
 //      9+n     -  value: for text items the UTF-8 values separated by single 0x00
 //                 bytes, for the other types the raw bytes
+//
+// The value of a large binary item (a cover) of a tag read from a file can stay in the
+// file until it is first used: binaryData(), value(), render() or a copy of the item
+// read it then, so that a copy never depends on the file.
 class MIRETH_EXPORT Item
 {
 public:
@@ -97,6 +104,12 @@ private:
   // text) and value of valueLength bytes the caller has found inside data.
   void read(const ByteVector &data, unsigned offset, const String &key, unsigned keyLength,
             unsigned valueLength);
+
+  // Leaves the value, the length bytes at offset of file, in the file until it is used.
+  void deferValue(Mireth::File *file, long offset, unsigned length);
+  // Reads a value left in the file; false when the file gave fewer bytes than the value
+  // has (it then stays in the file).
+  bool readDeferredValue() const;
 
   class ItemPrivate;
   std::unique_ptr<ItemPrivate> d;

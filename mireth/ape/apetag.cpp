@@ -2,12 +2,15 @@
 
 #include "mireth/ape/apefooter.h"
 #include "mireth/ape/apeitemlayout_p.h"
+#include "mireth/ape/apetag_p.h"
+#include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/sortedsearch_p.h"
 #include "mireth/toolkit/stringlist.h"
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -20,6 +23,24 @@ namespace {
 
 constexpr unsigned minimumItemSize = ItemLayout::minimumSize;
 constexpr unsigned itemFixedSize = ItemLayout::fixedSize;
+// The longest valid key.
+constexpr unsigned maximumKeyLength = 255;
+
+// Binary values at least this large are left in the file by a tag that defers them.
+constexpr unsigned deferredValueSize = 16 * 1024;
+// The first block read of such a tag, at its start, and the largest block read behind
+// a value left in the file.
+constexpr unsigned deferringBlockSize = 4096;
+constexpr unsigned deferringLargestBlockSize = 64 * 1024;
+
+// A value left in the file: of the item at position in the item bytes kept, length
+// bytes at offset of the file.
+struct DeferredValue
+{
+  unsigned position;
+  long offset;
+  unsigned length;
+};
 
 // APE item keys and the property keys they stand for, in the order they are applied.
 const std::pair<const char *, const char *> keyConversions[] = {
@@ -238,6 +259,13 @@ public:
   mutable ByteVector unreadItems;
   mutable unsigned unreadCount = 0;
   mutable ItemListMap itemListMap;
+  // Set for tags whose files read deferred values back before they write. The items in
+  // unreadItems whose values were left in the file are listed in unreadValues, in order,
+  // and are stored there with a value length of 0; valuesInFile is set while an item
+  // of the map may have its value in the file.
+  bool deferValues = false;
+  mutable std::vector<DeferredValue> unreadValues;
+  mutable bool valuesInFile = false;
 
   // Whether items are still in their bytes.
   bool itemsUnread() const { return unreadCount != 0; }
@@ -247,9 +275,11 @@ public:
     if(itemsUnread()) {
       const ByteVector data = unreadItems;
       const unsigned count = unreadCount;
+      const std::vector<DeferredValue> values = std::move(unreadValues);
       unreadItems = ByteVector();
       unreadCount = 0;
-      readItems(data, count);
+      unreadValues.clear();
+      readItems(data, count, values);
     }
     return itemListMap;
   }
@@ -263,20 +293,52 @@ public:
     unreadCount = footer.itemCount();
   }
 
-  // Reads the items of the area data into the item map.
-  void readItems(const ByteVector &data, unsigned count) const
+  // Reads the items of the area data into the item map; the items at the positions of
+  // values have their values in the file.
+  void readItems(const ByteVector &data, unsigned count,
+                 const std::vector<DeferredValue> &values = {}) const
   {
+    auto value = values.begin();
     walkItems(data, count, [&](unsigned pos, const char *key, unsigned keyLength, unsigned valueLength) {
+      Item *item;
       if(const CommonKey *common = commonKey(key, keyLength)) {
-        itemListMap[common->upper].read(data, pos, common->key, keyLength, valueLength);
+        item = &itemListMap[common->upper];
+        item->read(data, pos, common->key, keyLength, valueLength);
       }
       else {
         const String itemKey(data.mid(pos + ItemLayout::keyOffset, keyLength), String::Latin1);
-        itemListMap[itemKey.upper()].read(data, pos, itemKey, keyLength, valueLength);
+        item = &itemListMap[itemKey.upper()];
+        item->read(data, pos, itemKey, keyLength, valueLength);
+      }
+      while(value != values.end() && value->position < pos)
+        ++value;
+      if(value != values.end() && value->position == pos) {
+        item->deferValue(file, value->offset, value->length);
+        valuesInFile = true;
       }
       return true;
     });
   }
+
+  // Reads the values of the items that are still in the file; false when one could not
+  // be read.
+  bool readValues() const
+  {
+    if(unreadValues.empty() && !valuesInFile)
+      return true;
+    const ItemListMap &map = items();
+    if(!valuesInFile)
+      return true;
+    bool read = true;
+    for(const auto &entry : map) {
+      if(!entry.second.readDeferredValue())
+        read = false;
+    }
+    valuesInFile = !read;
+    return read;
+  }
+
+  bool readItemsDeferringValues(long itemsLocation, unsigned long itemsSize);
 
   // Whether one of the items still in their bytes has a valid key and fits: whether
   // the item map would hold anything.
@@ -394,6 +456,8 @@ Footer *Tag::footer() const
 
 const ItemListMap &Tag::itemListMap() const
 {
+  // The map and its items can be copied, and the copies can outlive the file.
+  d->readValues();
   return d->items();
 }
 
@@ -650,6 +714,9 @@ void Tag::read()
   if(itemsLocation < 0)
     return;
   const unsigned long itemsSize = static_cast<unsigned long>(tagSize) - Footer::size();
+  if(d->deferValues && itemsSize >= deferredValueSize &&
+     d->readItemsDeferringValues(itemsLocation, itemsSize))
+    return;
   if(d->footer.headerPresent()) {
     const long headerLocation = itemsLocation - static_cast<long>(Footer::size());
     if(headerLocation >= 0) {
@@ -677,6 +744,91 @@ void Tag::parse(const ByteVector &data)
 {
   d->items();
   d->readItems(data, d->footer.itemCount());
+}
+
+// The items are found from their headers, read in blocks of the file, and kept as
+// read() keeps them, except that the value of a binary item of deferredValueSize bytes
+// or more is left in the file. The walk ends where walkItems() ends on the whole item
+// area, and so the same items are read; a key longer than any valid key (which only
+// the whole area tells the end of) or a read that comes short returns false, having
+// kept nothing, for read() to read the tag as a whole.
+bool Tag::TagPrivate::readItemsDeferringValues(long itemsLocation, unsigned long itemsSize)
+{
+  const unsigned count = footer.itemCount();
+  if(count == 0 || itemsSize > UINT_MAX)
+    return false;
+  const bool header = footer.headerPresent() && itemsLocation >= static_cast<long>(Footer::size());
+  const unsigned lead = header ? Footer::size() : 0;
+  const long start = itemsLocation - lead;
+  const unsigned long firstSize = std::min<unsigned long>(lead + itemsSize, deferringBlockSize);
+  file->seek(start);
+  const ByteVector first = file->readBlock(firstSize);
+  if(first.size() != firstSize)
+    return false;
+  const bool headerFound = header && std::memcmp(first.data(), "APETAGEX", 8) == 0;
+  BlockReader reader(*file, first, start, deferringBlockSize, deferringLargestBlockSize);
+
+  const auto size = static_cast<unsigned>(itemsSize);
+  ByteVector items;
+  std::vector<DeferredValue> values;
+  unsigned pos = 0;
+  for(unsigned i = 0; i < count && size - pos >= minimumItemSize; ++i) {
+    // The fixed fields and a key of the longest valid length with its zero.
+    const unsigned headLength = std::min(size - pos, itemFixedSize + maximumKeyLength);
+    const ByteVector head = reader.bytesAt(itemsLocation + static_cast<long>(pos), headLength);
+    if(head.size() != headLength)
+      return false;
+    const char *key = head.data() + ItemLayout::keyOffset;
+    const void *keyEnd = std::memchr(key, 0, headLength - ItemLayout::keyOffset);
+    if(!keyEnd) {
+      if(headLength == size - pos)
+        break;
+      return false;
+    }
+    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
+    const unsigned valueLength = ItemLayout::word(head.data());
+    const unsigned valueStart = pos + itemFixedSize + keyLength;
+    if(valueStart > size || valueLength > size - valueStart)
+      break;
+    const unsigned end = valueStart + valueLength;
+    const unsigned flags = ItemLayout::word(head.data() + ItemLayout::flagsOffset);
+    if(valueLength >= deferredValueSize &&
+       ((flags >> ItemLayout::typeShift) & ItemLayout::typeMask) == Item::Binary &&
+       isValidKey(key, keyLength)) {
+      values.push_back({ items.size(), itemsLocation + static_cast<long>(valueStart), valueLength });
+      items.append(ByteVector::fromUInt(0, false));
+      items.append(head.mid(ItemLayout::flagsOffset, itemFixedSize - ItemLayout::flagsOffset + keyLength));
+    }
+    else {
+      const ByteVector item = reader.bytesAt(itemsLocation + static_cast<long>(pos), end - pos);
+      if(item.size() != end - pos)
+        return false;
+      items.append(item);
+    }
+    pos = end;
+  }
+
+  if(!headerFound)
+    footer.setHeaderPresent(false);
+  keepItems(items);
+  if(unreadCount != 0)
+    unreadValues = std::move(values);
+  return true;
+}
+
+Tag *TagAccess::readDeferringValues(Mireth::File *file, long footerLocation)
+{
+  auto *tag = new Tag;
+  tag->d->file = file;
+  tag->d->footerLocation = footerLocation;
+  tag->d->deferValues = true;
+  tag->read();
+  return tag;
+}
+
+bool TagAccess::readDeferredValues(const Tag *tag)
+{
+  return !tag || !tag->d->deferValues || tag->d->readValues();
 }
 
 } // namespace APE

@@ -29,6 +29,10 @@ typedef Map<String, Item> ItemListMap;
 // file class that owns it writes render() back. The items are decoded from those bytes
 // when they are first asked for; properties() and isEmpty() on a tag as read work from
 // the bytes without making the items.
+//
+// A tag that a file class reads (Monkey's Audio, Musepack, WavPack, MPEG) leaves the
+// values of binary items of 16 KiB or more (covers) in the file: they are read when an
+// item is handed out through itemListMap() or rendered, and before the file is saved.
 class MIRETH_EXPORT Tag : public Mireth::Tag
 {
 public:
@@ -53,6 +57,8 @@ public:
   // The footer as read (or as the last render() left it).
   Footer *footer() const;
 
+  // The items; a value that the tag left in the file is read first (one that cannot be
+  // read is empty).
   const ItemListMap &itemListMap() const;
 
   // Stores item under the upper-cased key, replacing any item there, when checkKey(key)
@@ -117,6 +123,8 @@ protected:
   void parse(const ByteVector &data);
 
 private:
+  friend class TagAccess;
+
   void read();
 
   class TagPrivate;

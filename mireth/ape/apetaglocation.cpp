@@ -1,7 +1,7 @@
 #include "mireth/ape/apetaglocation_p.h"
 
 #include "mireth/ape/apefooter.h"
-#include "mireth/ape/apetag.h"
+#include "mireth/ape/apetag_p.h"
 #include "mireth/framework/tagutils.h"
 
 namespace Mireth {
@@ -18,7 +18,8 @@ long tagLocation(long footerLocation, const Footer &footer, long dataStart)
   return location;
 }
 
-Tag *findTag(File *file, long id3v1Location, long dataStart, long &location, long &size)
+Tag *findTag(File *file, long id3v1Location, long dataStart, long &location, long &size,
+             bool deferValues)
 {
   location = -1;
   size = 0;
@@ -27,7 +28,8 @@ Tag *findTag(File *file, long id3v1Location, long dataStart, long &location, lon
   if(footerLocation < 0)
     return nullptr;
 
-  Tag *tag = new Tag(file, footerLocation);
+  Tag *tag = deferValues ? TagAccess::readDeferringValues(file, footerLocation)
+                         : new Tag(file, footerLocation);
   const long start = tagLocation(footerLocation, *tag->footer(), dataStart);
   if(start < 0) {
     delete tag;

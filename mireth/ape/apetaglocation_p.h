@@ -24,8 +24,11 @@ long tagLocation(long footerLocation, const Footer &footer, long dataStart);
 // Finds the footer that ends at the end of the file, or right before the ID3v1 tag at
 // id3v1Location when that is not negative (Utils::findAPE), and reads the tag. Returns
 // the new tag and stores its location and complete size; returns null and stores -1
-// and 0 when there is none or tagLocation() refuses it.
-Tag *findTag(File *file, long id3v1Location, long dataStart, long &location, long &size);
+// and 0 when there is none or tagLocation() refuses it. With deferValues the tag leaves
+// its large binary values in the file (TagAccess::readDeferringValues()), and the file
+// must read them back before it writes.
+Tag *findTag(File *file, long id3v1Location, long dataStart, long &location, long &size,
+             bool deferValues = false);
 
 } // namespace APE
 } // namespace Mireth

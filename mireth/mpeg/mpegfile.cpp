@@ -1,7 +1,7 @@
 #include "mireth/mpeg/mpegfile.h"
 
 #include "mireth/ape/apefooter.h"
-#include "mireth/ape/apetag.h"
+#include "mireth/ape/apetag_p.h"
 #include "mireth/ape/apetaglocation_p.h"
 #include "mireth/framework/taglayout_p.h"
 #include "mireth/framework/tagunion.h"
@@ -191,7 +191,8 @@ bool File::save(int tags, StripTags strip, int id3v2Version, DuplicateTags dupli
 bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, DuplicateTags duplicate)
 {
   // The pictures left in the file must be read before anything moves.
-  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()) ||
+     !Mireth::APE::TagAccess::readDeferredValues(APETag()))
     return false;
 
   if(duplicate == Duplicate) {
@@ -254,7 +255,8 @@ bool File::strip(int tags)
 
 bool File::strip(int tags, bool freeMemory)
 {
-  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()))
+  if(readOnly() || !isValid() || !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag()) ||
+     !Mireth::APE::TagAccess::readDeferredValues(APETag()))
     return false;
   clearError();
   d->firstFrameSearchStart = -1;
@@ -450,7 +452,7 @@ void File::read(bool readProperties)
     d->tag.set(ID3v1Index, new Mireth::ID3v1::Tag(this, d->layout.id3v1Location));
 
   if(Mireth::APE::Tag *ape = Mireth::APE::findTag(this, d->layout.id3v1Location, d->layout.audioStart(),
-                                                  d->layout.apeLocation, d->layout.apeSize))
+                                                  d->layout.apeLocation, d->layout.apeSize, true))
     d->tag.set(APEIndex, ape);
 
   // Audio must follow the ID3v2 tag: a file of another format is not MPEG audio.
