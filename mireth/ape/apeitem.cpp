@@ -2,6 +2,7 @@
 
 #include "mireth/ape/apeitemlayout_p.h"
 #include "mireth/framework/file.h"
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
 #include <cstring>
@@ -52,11 +53,8 @@ public:
   {
     if(!source)
       return true;
-    source->seek(valueOffset);
-    ByteVector data = source->readBlock(valueLength);
-    if(data.size() != valueLength)
+    if(!FileAccess::readRange(*source, valueOffset, valueLength, binaryData))
       return false;
-    binaryData.swap(data);
     source = nullptr;
     return true;
   }

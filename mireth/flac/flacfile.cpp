@@ -4,6 +4,7 @@
 #include "mireth/flac/flacpicture.h"
 #include "mireth/flac/flacunknownmetadatablock.h"
 #include "mireth/framework/blockreader_p.h"
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/framework/tagunion.h"
 #include "mireth/framework/tagutils.h"
 #include "mireth/id3/v1/id3v1tag.h"
@@ -104,9 +105,8 @@ public:
                                       });
       if(place == blocks.end())
         continue;
-      file.seek(deferred.offset);
-      const ByteVector body = file.readBlock(deferred.length);
-      if(body.size() != deferred.length) {
+      ByteVector body;
+      if(!FileAccess::readRange(file, deferred.offset, deferred.length, body)) {
         unread.push_back(deferred);
         continue;
       }

@@ -84,6 +84,16 @@ void FileAccess::readAppend(File &file, ByteVector &block, unsigned long length)
   block.append(file.readBlock(length));
 }
 
+bool FileAccess::readRange(File &file, long offset, unsigned long length, ByteVector &out)
+{
+  file.seek(offset);
+  ByteVector data = file.readBlock(length);
+  if(data.size() != length)
+    return false;
+  out.swap(data);
+  return true;
+}
+
 bool FileAccess::extend(File &file, unsigned long growth)
 {
   IOStream *stream = file.d->stream;

@@ -26,6 +26,11 @@ struct FileAccess
   // File::readBlock() gives appended.
   static void readAppend(File &file, ByteVector &block, unsigned long length);
 
+  // The length bytes of the file at offset, into out, when the file holds them all:
+  // what a structure left unread in the file (a large picture) needs when it is read
+  // after all. False, and out unchanged, when the file gives fewer.
+  static bool readRange(File &file, long offset, unsigned long length, ByteVector &out);
+
   // Makes the file `growth` bytes longer at its end, the room reserved on the disk
   // first, so that a full disk or a size limit shows before a caller moves any byte into
   // it; false (and the file as it was) when it cannot grow. A file on disk (a FileStream)

@@ -1,6 +1,7 @@
 #include "mireth/mp4/mp4tag.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4headerreader_p.h"
@@ -678,9 +679,8 @@ bool MP4::Tag::TagPrivate::readDeferredCover()
     deferredCover.reset();
     return true;
   }
-  file->seek(deferredCover->offset);
-  const ByteVector payload = file->readBlock(deferredCover->length);
-  if(payload.size() != deferredCover->length)
+  ByteVector payload;
+  if(!FileAccess::readRange(*file, deferredCover->offset, deferredCover->length, payload))
     return false;
   items.erase(place);
   deferredCover.reset();

@@ -692,10 +692,8 @@ TEST(FlacFile, ReadsLargePicturesWhenTheyAreNeeded)
     }
     else {
       file.tag()->setTitle("not written");
-      stream.failReads = true;
-      EXPECT_FALSE(file.save());
+      EXPECT_FALSE(MirethTest::saveWhileReadsFail(file, stream));
       EXPECT_EQ(withPictures, *stream.data());
-      stream.failReads = false;
       file.removePictures();
       ASSERT_TRUE(file.save());
       ByteVectorStream saved(*stream.data());

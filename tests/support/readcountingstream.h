@@ -26,6 +26,17 @@ public:
   bool failReads = false;
 };
 
+// Saves file while the reads of its stream fail: what a save must survive when a part it
+// left unread can no longer be read. The result of the save.
+template <class SavedFile>
+bool saveWhileReadsFail(SavedFile &file, ReadCountingStream &stream)
+{
+  stream.failReads = true;
+  const bool saved = file.save();
+  stream.failReads = false;
+  return saved;
+}
+
 } // namespace MirethTest
 
 #endif

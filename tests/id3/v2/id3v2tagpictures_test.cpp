@@ -197,9 +197,7 @@ TEST(ID3v2TagPictures, LeaveCoversInTheFileUntilNeeded)
       }
       else if(round == 2) {
         tag->setTitle("not written");
-        stream.failReads = true;
-        EXPECT_FALSE(file->save());
-        stream.failReads = false;
+        EXPECT_FALSE(MirethTest::saveWhileReadsFail(*file, stream));
         EXPECT_EQ(withCover, *stream.data());
       }
       else {

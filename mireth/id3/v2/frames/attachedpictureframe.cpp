@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
 
 #include "mireth/framework/file.h"
+#include "mireth/framework/fileaccess_p.h"
 #include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
@@ -28,11 +29,8 @@ public:
   {
     if(!source)
       return true;
-    source->seek(pictureOffset);
-    ByteVector data = source->readBlock(pictureLength);
-    if(data.size() != pictureLength)
+    if(!FileAccess::readRange(*source, pictureOffset, pictureLength, picture))
       return false;
-    picture.swap(data);
     source = nullptr;
     return true;
   }
