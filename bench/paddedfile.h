@@ -7,7 +7,9 @@
 // the library: MP3 frames follow each other, Ogg pages are renumbered with their
 // checksums and granule positions carried on, the MP4 "mdat", RIFF "data", AIFF
 // "SSND" and ASF data object grow (the sample tables keep pointing at the original
-// samples), and FLAC frames are repeated behind the metadata blocks.
+// samples), FLAC frames are repeated behind the metadata blocks, and the frames of
+// Monkey's Audio and TrueAudio, the audio packets of Musepack and the blocks of WavPack
+// are repeated between the headers, which give the length, and the tags at the end.
 //
 // writePaddedFile() streams the result to disk in 1 MiB blocks, so a file of several
 // gigabytes needs no more memory than that. It returns false when the fixture is not
@@ -108,6 +110,12 @@ inline unsigned le32(const std::string &s, size_t at)
          static_cast<unsigned>(static_cast<unsigned char>(s[at]));
 }
 
+inline unsigned le16(const std::string &s, size_t at)
+{
+  return (static_cast<unsigned>(static_cast<unsigned char>(s[at + 1])) << 8) |
+         static_cast<unsigned>(static_cast<unsigned char>(s[at]));
+}
+
 inline unsigned long long le64(const std::string &s, size_t at)
 {
   return (static_cast<unsigned long long>(le32(s, at + 4)) << 32) | le32(s, at);
@@ -146,6 +154,45 @@ inline void repeat(BlockWriter &out, const std::string &s, size_t from, size_t s
 {
   for(long i = 0; i < copies; ++i)
     out.write(s.data() + from, size);
+}
+
+// Where the audio lies between the tags: behind an ID3v2 tag at the front, before an
+// APE tag and an ID3v1 tag at the end. False when the tags overlap.
+inline bool findAudioBetweenTags(const std::string &s, size_t &begin, size_t &end)
+{
+  begin = 0;
+  if(s.size() > 10 && s.compare(0, 3, "ID3") == 0) {
+    const auto b = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(s[i]) & 0x7F); };
+    begin = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9));
+    if(s[5] & 0x10)
+      begin += 10;
+  }
+  end = s.size();
+  if(end >= 128 && s.compare(end - 128, 3, "TAG") == 0)
+    end -= 128;
+  if(end >= 32 && s.compare(end - 32, 8, "APETAGEX") == 0) {
+    const size_t tagSize = le32(s, end - 32 + 12) + ((le32(s, end - 32 + 20) & 0x80000000u) ? 32 : 0);
+    if(tagSize > end)
+      return false;
+    end -= tagSize;
+  }
+  return begin < end;
+}
+
+// The fixture as it is, with more copies of its bytes [unitBegin, unitEnd) inserted at
+// `insertAt` until the file reaches `target`: what lies before `insertAt` (headers, the
+// original audio) keeps its offsets.
+inline bool writeWithCopies(const std::string &s, BlockWriter &out, long target, size_t unitBegin,
+                            size_t unitEnd, size_t insertAt)
+{
+  if(unitBegin >= unitEnd || unitEnd > s.size() || insertAt > s.size())
+    return false;
+  const long unit = static_cast<long>(unitEnd - unitBegin);
+  const long copies = copiesFor(target, static_cast<long>(s.size()) - unit, unit);
+  out.write(s.data(), insertAt);
+  repeat(out, s, unitBegin, static_cast<size_t>(unit), copies - 1);
+  out.write(s.data() + insertAt, s.size() - insertAt);
+  return true;
 }
 
 // Length of the MPEG audio frame whose header is at `at`, or 0.
@@ -187,21 +234,9 @@ inline size_t mpegFrameLength(const std::string &s, size_t at)
 inline bool padMpeg(const std::string &s, BlockWriter &out, long target)
 {
   size_t begin = 0;
-  if(s.size() > 10 && s.compare(0, 3, "ID3") == 0) {
-    const auto b = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(s[i]) & 0x7F); };
-    begin = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9));
-    if(s[5] & 0x10)
-      begin += 10;
-  }
-  size_t end = s.size();
-  if(end >= 128 && s.compare(end - 128, 3, "TAG") == 0)
-    end -= 128;
-  if(end >= 32 && s.compare(end - 32, 8, "APETAGEX") == 0) {
-    const size_t tagSize = le32(s, end - 32 + 12) + ((le32(s, end - 32 + 20) & 0x80000000u) ? 32 : 0);
-    if(tagSize > end)
-      return false;
-    end -= tagSize;
-  }
+  size_t end = 0;
+  if(!findAudioBetweenTags(s, begin, end))
+    return false;
   // The first frame.
   size_t first = begin;
   while(first + 4 <= end && mpegFrameLength(s, first) == 0)
@@ -395,6 +430,125 @@ inline bool padAsf(const std::string &s, BlockWriter &out, long target)
   return false;
 }
 
+// Monkey's Audio: "MAC " and its headers, then the frames. From version 3980 on a
+// descriptor gives the sizes of the header, the seek table and the WAV header that lie
+// before the frames; older files have a 32-byte header and the WAV header (unless the
+// decoder is to make one up), then the seek table, repeated here with the frames. The
+// headers give the length, so the copies only add bytes; they go before the tags.
+inline bool padApe(const std::string &s, BlockWriter &out, long target)
+{
+  constexpr size_t currentHeaderSize = 24;  // up to the sample rate
+  constexpr size_t oldHeaderSize = 32;
+  constexpr unsigned createWavHeaderFlag = 0x20;
+  size_t begin = 0;
+  size_t end = 0;
+  if(!findAudioBetweenTags(s, begin, end) || end - begin < oldHeaderSize || s.compare(begin, 4, "MAC ") != 0)
+    return false;
+  unsigned long long frames = begin;
+  if(le16(s, begin + 4) >= 3980) {
+    frames += static_cast<unsigned long long>(le32(s, begin + 8)) +
+              std::max<unsigned long long>(le32(s, begin + 12), currentHeaderSize) + le32(s, begin + 16) +
+              le32(s, begin + 20);
+  }
+  else {
+    frames += oldHeaderSize;
+    if(!(le16(s, begin + 10) & createWavHeaderFlag))
+      frames += le32(s, begin + 16);
+  }
+  if(frames >= end)
+    return false;
+  return writeWithCopies(s, out, target, static_cast<size_t>(frames), end, end);
+}
+
+// Musepack. Stream version 8: "MPCK", then packets (a two-letter key, a size that counts
+// the key and its own bytes, coded in groups of 7 bits with bit 7 set on all but the
+// last byte, and the data): the header packets, the audio packets ("AP"), the seek table
+// and the stream end ("SE"). The audio packets are copied in before the stream end, so
+// the seek table stays where the header's seek offset points. Version 7: a 28-byte
+// header with the frame count, then the frames as one stream of 32-bit words, repeated
+// as a whole.
+inline bool padMpc(const std::string &s, BlockWriter &out, long target)
+{
+  constexpr size_t sv7HeaderSize = 28;
+  size_t begin = 0;
+  size_t end = 0;
+  if(!findAudioBetweenTags(s, begin, end))
+    return false;
+  if(s.compare(begin, 3, "MP+") == 0 && end - begin > sv7HeaderSize)
+    return writeWithCopies(s, out, target, begin + sv7HeaderSize, end, end);
+  if(s.compare(begin, 4, "MPCK") != 0)
+    return false;
+  size_t firstAudio = 0;
+  size_t audioEnd = 0;
+  for(size_t at = begin + 4; at + 3 <= end;) {
+    unsigned long long size = 0;
+    size_t sizeBytes = 0;
+    for(bool more = true; more; ++sizeBytes) {
+      if(sizeBytes == 9 || at + 2 + sizeBytes >= end)
+        return false;
+      const unsigned char c = static_cast<unsigned char>(s[at + 2 + sizeBytes]);
+      size = (size << 7) | (c & 0x7F);
+      more = (c & 0x80) != 0;
+    }
+    if(size < 2 + sizeBytes || size > end - at)
+      return false;
+    if(s.compare(at, 2, "SE") == 0)
+      return firstAudio > 0 && writeWithCopies(s, out, target, firstAudio, audioEnd, at);
+    if(s.compare(at, 2, "AP") == 0) {
+      if(firstAudio == 0)
+        firstAudio = at;
+      audioEnd = at + static_cast<size_t>(size);
+    }
+    at += static_cast<size_t>(size);
+  }
+  return false;
+}
+
+// WavPack: blocks ("wvpk", the size of the rest of the block, the version, the total
+// samples of the stream, the index and count of the block's samples, flags), the first
+// of them with the WAV header. The whole run of blocks is repeated as it is: the first
+// block gives the total samples, and the last block of every copy is the stream's last,
+// where the total is looked for when the first block does not give it.
+inline bool padWavPack(const std::string &s, BlockWriter &out, long target)
+{
+  constexpr size_t blockHeaderSize = 32;
+  size_t begin = 0;
+  size_t end = 0;
+  if(!findAudioBetweenTags(s, begin, end) || begin != 0)
+    return false;
+  size_t at = 0;
+  while(at < end) {
+    if(end - at < blockHeaderSize || s.compare(at, 4, "wvpk") != 0)
+      return false;
+    const size_t blockSize = 8 + static_cast<size_t>(le32(s, at + 4));
+    if(blockSize < blockHeaderSize || blockSize > end - at)
+      return false;
+    at += blockSize;
+  }
+  return writeWithCopies(s, out, target, 0, end, end);
+}
+
+// TrueAudio: the 22-byte header ("TTA1", format, channels, bits, sample rate, samples,
+// CRC), the seek table (the size of every frame of 256 / 245 seconds, then a CRC), then
+// the frames, which are repeated.
+inline bool padTrueAudio(const std::string &s, BlockWriter &out, long target)
+{
+  constexpr size_t headerSize = 22;
+  size_t begin = 0;
+  size_t end = 0;
+  if(!findAudioBetweenTags(s, begin, end) || end - begin < headerSize || s.compare(begin, 4, "TTA1") != 0)
+    return false;
+  const unsigned long long frameSamples = 256ull * le32(s, begin + 10) / 245;
+  const unsigned long long samples = le32(s, begin + 14);
+  if(frameSamples == 0)
+    return false;
+  const unsigned long long frames = (samples + frameSamples - 1) / frameSamples;
+  const unsigned long long audio = begin + headerSize + 4 * frames + 4;
+  if(audio >= end)
+    return false;
+  return writeWithCopies(s, out, target, static_cast<size_t>(audio), end, end);
+}
+
 typedef bool (*Padder)(const std::string &, BlockWriter &, long);
 
 inline bool padWav(const std::string &s, BlockWriter &out, long target)
@@ -427,6 +581,14 @@ inline Padding::Padder padderFor(const std::string &extension)
     return padAiff;
   if(extension == "wma" || extension == "asf")
     return padAsf;
+  if(extension == "ape")
+    return padApe;
+  if(extension == "mpc")
+    return padMpc;
+  if(extension == "wv")
+    return padWavPack;
+  if(extension == "tta")
+    return padTrueAudio;
   return nullptr;
 }
 
