@@ -12,6 +12,7 @@ import random
 import sys
 
 import mutagen
+from mutagen.apev2 import BINARY, APEValue
 from mutagen.flac import FLAC, Picture
 from mutagen.id3 import APIC, COMM, TALB, TCOM, TCON, TDRC, TIT2, TPE1, TPE2, TPOS, TRCK
 from mutagen.mp4 import MP4, MP4Cover
@@ -85,6 +86,13 @@ def fill_xiph(t, cover):
     t["metadata_block_picture"] = [base64.b64encode(flac_picture(cover).write()).decode("ascii")]
 
 
+def fill_ape(t, cover):
+    for key, value in TEXTS.items():
+        t[key] = value
+    # An APE binary item: a file name, a zero byte, the image.
+    t["Cover Art (Front)"] = APEValue(b"cover.jpg\x00" + cover, BINARY)
+
+
 def fill_text(t, cover):
     for key, value in TEXTS.items():
         try:
@@ -95,7 +103,9 @@ def fill_text(t, cover):
 
 TAGGERS = {"mp3": opened_tagger(fill_id3), "aiff": opened_tagger(fill_id3), "wav": opened_tagger(fill_id3),
            "m4a": tag_mp4, "flac": tag_flac, "ogg": opened_tagger(fill_xiph), "opus": opened_tagger(fill_xiph),
-           "spx": opened_tagger(fill_xiph), "oga": opened_tagger(fill_xiph)}
+           "spx": opened_tagger(fill_xiph), "oga": opened_tagger(fill_xiph),
+           "ape": opened_tagger(fill_ape), "mpc": opened_tagger(fill_ape), "wv": opened_tagger(fill_ape),
+           "tta": opened_tagger(fill_id3)}
 
 
 def main():

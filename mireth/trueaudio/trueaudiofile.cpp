@@ -7,6 +7,7 @@
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/id3/v2/id3v2tag_p.h"
 
 #include <algorithm>
 
@@ -110,7 +111,9 @@ Properties *File::audioProperties() const
 
 bool File::save()
 {
-  if(readOnly() || !isValid() || d->layout.id3v2RunsPastEnd(this))
+  // The pictures left in the file must be read before anything moves.
+  if(readOnly() || !isValid() || d->layout.id3v2RunsPastEnd(this) ||
+     !Mireth::ID3v2::TagAccess::readDeferredPictures(ID3v2Tag(false)))
     return false;
 
   // Render before anything is written: a tag that cannot be stored fails the save
@@ -192,7 +195,8 @@ void File::read(bool readProperties)
     // is kept when that is more, so that a damaged size is recognised (see save()).
     seek(d->layout.id3v2Location);
     const Mireth::ID3v2::Header header(readBlock(Mireth::ID3v2::Header::size()));
-    auto *tag = new Mireth::ID3v2::Tag(this, d->layout.id3v2Location, d->ID3v2FrameFactory);
+    Mireth::ID3v2::Tag *tag = Mireth::ID3v2::TagAccess::readDeferringPictures(
+      this, d->layout.id3v2Location, d->ID3v2FrameFactory);
     d->tag.set(ID3v2Index, tag);
     d->layout.id3v2Size =
       std::max<long>(header.completeTagSize(), tag->header()->completeTagSize());

@@ -1,5 +1,6 @@
-// The large pictures of an ID3v2 tag read from an MPEG, WAV or AIFF file stay in the
-// file until they are needed; everything else is read as the tag's own reader reads it.
+// The large pictures of an ID3v2 tag read from an MPEG, WAV, AIFF or TrueAudio file stay
+// in the file until they are needed; everything else is read as the tag's own reader
+// reads it.
 
 #include "mireth/id3/v2/id3v2tag.h"
 
@@ -7,6 +8,7 @@
 #include "mireth/mpeg/mpegfile.h"
 #include "mireth/riff/aiff/aifffile.h"
 #include "mireth/riff/wav/wavfile.h"
+#include "mireth/trueaudio/trueaudiofile.h"
 
 #include "id3/v2/id3v2builders.h"
 #include "mpeg/mpegbytes.h"
@@ -144,6 +146,10 @@ TEST(ID3v2TagPictures, LeaveCoversInTheFileUntilNeeded)
       [](IOStream *s) -> std::unique_ptr<File> { return std::make_unique<RIFF::WAV::File>(s); },
       [](File *f) { return static_cast<RIFF::WAV::File *>(f)->ID3v2Tag(); },
       MirethTest::riffAudioData },
+    { "trueaudio/mutagen.tta",
+      [](IOStream *s) -> std::unique_ptr<File> { return std::make_unique<TrueAudio::File>(s); },
+      [](File *f) { return static_cast<TrueAudio::File *>(f)->ID3v2Tag(true); },
+      MirethTest::endTaggedAudioData },
     { "riff/ffmpeg-s16-stereo-id3.aiff",
       [](IOStream *s) -> std::unique_ptr<File> { return std::make_unique<RIFF::AIFF::File>(s); },
       [](File *f) { return static_cast<RIFF::AIFF::File *>(f)->tag(); },

@@ -74,9 +74,9 @@ public:
   String description() const;
   void setDescription(const String &desc);
 
-  // The image bytes. A frame of a tag read from an MPEG, WAV or AIFF file may leave a
-  // large picture (16 KiB or more) in the file until it is first asked for, rendered
-  // or the file saved; a picture that can no longer be read is empty.
+  // The image bytes. A frame of a tag read from an MPEG, WAV, AIFF or TrueAudio file
+  // may leave a large picture (16 KiB or more) in the file until it is first asked for,
+  // rendered or the file saved; a picture that can no longer be read is empty.
   ByteVector picture() const;
   void setPicture(const ByteVector &p);
 
