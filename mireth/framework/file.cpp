@@ -86,7 +86,11 @@ void FileAccess::readAppend(File &file, ByteVector &block, unsigned long length)
 
 bool FileAccess::readRange(File &file, long offset, unsigned long length, ByteVector &out)
 {
+  // A seek that failed leaves the position where it was: the bytes there are not the
+  // ones asked for.
   file.seek(offset);
+  if(file.tell() != offset)
+    return false;
   ByteVector data = file.readBlock(length);
   if(data.size() != length)
     return false;

@@ -8,6 +8,8 @@
 #   alac-faststart.m4a   ALAC, moov before mdat, tagged by ffmpeg
 #   aac-fragmented.m4a   AAC, fragmented (moov, then moof/mdat pairs whose tfhd atoms
 #                        carry base data offsets), tagged by ffmpeg
+#   mutagen-cover.m4a    aac-faststart.m4a with its covers replaced by a JPEG cover of
+#                        20,000 bytes and a small PNG one (mutagen)
 #
 # The mutagen-tagged files carry freeform items (text and binary), two covers (JPEG and
 # PNG), trkn/disk pairs, cpil, tmpo and a text item with two values.
@@ -83,3 +85,17 @@ mutag "$tmp/alac.m4a" alac-moov-end.m4a
 for f in aac-moov-end aac-faststart alac-moov-end alac-faststart aac-fragmented; do
   printf '%s: %s\n' "$f.m4a" "$(ffmpeg -hide_banner -loglevel error -i $f.m4a -map 0:a -f md5 -)"
 done
+
+cp aac-faststart.m4a mutagen-cover.m4a
+"$PY" - <<'PYEOF'
+from mutagen.mp4 import MP4, MP4Cover
+
+# A picture of 20,000 bytes (a JPEG start and a fixed byte pattern), large enough that
+# the library leaves it in the file until it is asked for.
+cover = b"\xff\xd8\xff\xe0" + bytes((i * 7919) % 251 for i in range(19996))
+f = MP4("mutagen-cover.m4a")
+f.tags["\xa9nam"] = ["Cover Title"]
+f.tags["covr"] = [MP4Cover(cover, MP4Cover.FORMAT_JPEG),
+                  MP4Cover(b"\x89PNG" + bytes(296), MP4Cover.FORMAT_PNG)]
+f.save()
+PYEOF

@@ -11,6 +11,9 @@
 #   ffmpeg.mp3           ffmpeg (libmp3lame) with an ID3v2.4 tag in UTF-8
 #   mutagen-all.mp3      lame-cbr-notag.mp3 tagged by mutagen: ID3v2.4, APEv2 and ID3v1
 #   mutagen-ape.mp3      lame-cbr-notag.mp3 with only an APEv2 tag written by mutagen
+#   mutagen-cover.mp3    lame-cbr-notag.mp3 with an ID3v2.4 tag (mutagen): text frames, a
+#                        front cover of 20,000 bytes and a small back cover
+#   mutagen-cover-v23.mp3  the same tag written as ID3v2.3
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -58,4 +61,22 @@ tags.add(TDRC(encoding=3, text="2003"))
 tags.add(TRCK(encoding=3, text="5"))
 tags.add(TXXX(encoding=3, desc="MusicBrainz Album Id", text="0123"))
 tags.save("mutagen-all.mp3", v1=2, v2_version=4)
+PY
+
+cp lame-cbr-notag.mp3 mutagen-cover.mp3
+cp lame-cbr-notag.mp3 mutagen-cover-v23.mp3
+"$python" - <<'PY'
+from mutagen.id3 import APIC, ID3, TALB, TIT2, TPE1
+
+# A picture of 20,000 bytes (a JPEG start and a fixed byte pattern), large enough that
+# the library leaves it in the file until it is asked for.
+cover = b"\xff\xd8\xff\xe0" + bytes((i * 7919) % 251 for i in range(19996))
+for name, version in (("mutagen-cover.mp3", 4), ("mutagen-cover-v23.mp3", 3)):
+    tags = ID3()
+    tags.add(TIT2(encoding=3, text="Cover Title"))
+    tags.add(TPE1(encoding=3, text="Cover Artist"))
+    tags.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="front", data=cover))
+    tags.add(APIC(encoding=3, mime="image/png", type=4, desc="back", data=b"\x89PNG" + bytes(296)))
+    tags.add(TALB(encoding=3, text="Cover Album"))
+    tags.save(name, v2_version=version)
 PY

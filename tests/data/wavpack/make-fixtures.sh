@@ -12,6 +12,8 @@
 #   custom.wv     16-bit mono at 44000 Hz, a rate outside the table (stored in a
 #                 metadata sub-block)
 #   mutagen.wv    mono.wv tagged by mutagen: an APE tag and an ID3v1 tag behind it
+#   mutagen-cover.wv  lossless.wv with an APE tag (mutagen) holding a front cover of
+#                 20,000 bytes as a binary item
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -61,4 +63,19 @@ tags.add(TDRC(encoding=3, text="1999"))
 tags.add(TRCK(encoding=3, text="6"))
 with open("mutagen.wv", "ab") as f:
     f.write(MakeID3v1(tags))
+PY
+
+cp lossless.wv mutagen-cover.wv
+"$python" - <<'PY'
+from mutagen.apev2 import APEv2, APEValue, BINARY
+
+# A picture of 20,000 bytes (a JPEG start and a fixed byte pattern), large enough that
+# the library leaves it in the file until it is asked for.
+cover = b"\xff\xd8\xff\xe0" + bytes((i * 7919) % 251 for i in range(19996))
+ape = APEv2()
+ape["Title"] = "Cover Title"
+ape["Artist"] = "Cover Artist"
+ape["Cover Art (Front)"] = APEValue(b"cover.jpg\x00" + cover, BINARY)
+ape["Album"] = "Cover Album"
+ape.save("mutagen-cover.wv")
 PY
