@@ -93,6 +93,9 @@ bool reserve(int fd, long oldLength, long newLength)
   return writeAt(fd, &zero, 1, newLength - 1) == 1;
 }
 
+// The number of blocks a stream reads ahead into (each readAheadSize bytes).
+constexpr int cachedBlockCount = 3;
+
 // The read-ahead blocks of the last stream closed on a thread, taken over by the next
 // stream that reads on it: a scan that opens file after file allocates them once. (A
 // block of this size is a large allocation for malloc, and each one would first merge
@@ -116,7 +119,7 @@ public:
 private:
   ~SpareCache() { gone = true; }
 
-  ByteVector blocks[2];
+  ByteVector blocks[cachedBlockCount];
   static thread_local SpareCache spare;
   // Set when the thread's spare has been destroyed (streams destroyed after that, in
   // the destructors of static objects, free their blocks).
@@ -146,9 +149,9 @@ public:
   bool seekable = true;
   long position = 0;
 
-  // Two blocks read ahead, each of up to readAheadSize bytes, in one allocation. Readers
-  // mostly go back and forth between two places (the tags and headers at the start of a
-  // file and a tag at its end): the block read last stays while the other is replaced.
+  // Blocks read ahead, each of up to readAheadSize bytes. Readers mostly go back and
+  // forth between a few places (the headers at the start of a file, a tag at its end
+  // and its footer, a tag chunk): the block used least recently is the one replaced.
   // Reads inside a block are handed out as views of it, without a copy.
   struct CachedBlock
   {
@@ -156,11 +159,14 @@ public:
     long offset = 0;
     long length = 0;
     ByteVector bytes;
+    // When the block last served a read (a count of the reads).
+    unsigned long lastUse = 0;
   };
   bool cacheTaken = false;
-  CachedBlock blocks[2];
-  // The block that served the last read.
+  CachedBlock blocks[cachedBlockCount];
+  // The block that served the last read, and the count of reads.
   int lastBlock = 0;
+  unsigned long reads = 0;
 
   static constexpr long unknownSize = -2;
   long knownSize = unknownSize;
@@ -237,8 +243,8 @@ public:
   // Before and after a change of the file: the bytes read ahead and the size are stale.
   void dropCache()
   {
-    blocks[0].length = 0;
-    blocks[1].length = 0;
+    for(CachedBlock &b : blocks)
+      b.length = 0;
     forgetSize();
   }
 
@@ -325,11 +331,19 @@ public:
   {
     if(!cacheTaken)
       takeCache();
-    int used = holds(lastBlock, length) ? lastBlock : holds(1 - lastBlock, length) ? 1 - lastBlock : -1;
+    int used = holds(lastBlock, length) ? lastBlock : -1;
+    for(int i = 0; used < 0 && i < cachedBlockCount; ++i) {
+      if(i != lastBlock && holds(i, length))
+        used = i;
+    }
     if(used < 0) {
-      // The block not used last is read again.
+      // The block used least recently is read again.
       const CachedBlock &last = blocks[lastBlock];
-      used = 1 - lastBlock;
+      used = lastBlock == 0 ? 1 : 0;
+      for(int i = 0; i < cachedBlockCount; ++i) {
+        if(i != lastBlock && blocks[i].lastUse < blocks[used].lastUse)
+          used = i;
+      }
       CachedBlock &b = blocks[used];
       // A search towards the start of the file reads block after block just before the
       // last one: read the bytes before the request instead of those behind it.
@@ -355,7 +369,8 @@ public:
       }
     }
     lastBlock = used;
-    const CachedBlock &b = blocks[used];
+    CachedBlock &b = blocks[used];
+    b.lastUse = ++reads;
     const long got = std::max(0L, std::min(length, b.offset + b.length - position));
     if(got <= 0)
       return ByteVector();
@@ -380,14 +395,14 @@ public:
   void takeCache()
   {
     cacheTaken = true;
-    for(int i = 0; i < 2; ++i)
+    for(int i = 0; i < cachedBlockCount; ++i)
       SpareCache::take(blocks[i].bytes, i);
   }
 
   void giveCacheBack()
   {
     if(cacheTaken) {
-      for(int i = 0; i < 2; ++i)
+      for(int i = 0; i < cachedBlockCount; ++i)
         SpareCache::keep(blocks[i].bytes, i);
     }
   }

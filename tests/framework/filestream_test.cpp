@@ -231,6 +231,30 @@ TEST(FileStream, ReadsTheEndOfAFileInOneBlock)
   EXPECT_EQ(2, systemReads() - before - own);
 }
 
+TEST(FileStream, ReadsThreePlacesInTurnOnceEach)
+{
+  // The headers at the start, a tag's footer at the end and the tag's items before it
+  // (an APE tag, a tag chunk behind the audio), then each again: one read a place.
+  const std::string bytes = patternBytes(40000);
+  TempFile file = TempFile::fromBytes(bytes);
+  FileStream stream(file.c_str(), true);
+  stream.length();
+  const struct {
+    long position;
+    unsigned long length;
+  } reads[] = {{0, 100}, {39968, 32}, {30000, 500}, {60, 200}, {39900, 100}, {30400, 1000}};
+  const long calibration = systemReads();
+  const long before = systemReads();
+  if(before < 0)
+    GTEST_SKIP() << "the kernel does not count read calls";
+  const long own = before - calibration;
+  for(const auto &r : reads) {
+    stream.seek(r.position);
+    EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length))) << r.position;
+  }
+  EXPECT_EQ(3, systemReads() - before - own);
+}
+
 TEST(FileStream, InsertsAndRemovesInPlace)
 {
   for(const StreamEdit &e : streamEdits()) {
