@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -204,55 +205,55 @@ long systemReads()
   return reads;
 }
 
+struct Read
+{
+  long position;
+  unsigned long length;
+};
+
+// Makes the reads in turn from a file of `size` pattern bytes, each checked against the
+// bytes of its place, and returns the read system calls they took; -1 where the kernel
+// does not count them.
+long readCallsOf(unsigned size, std::initializer_list<Read> reads)
+{
+  const std::string bytes = patternBytes(size);
+  TempFile file = TempFile::fromBytes(bytes);
+  FileStream stream(file.c_str(), true);
+  stream.length();
+  const long calibration = systemReads();
+  const long before = systemReads();
+  if(before < 0)
+    return -1;
+  // What reading /proc/self/io costs itself.
+  const long own = before - calibration;
+  for(const Read &r : reads) {
+    stream.seek(r.position);
+    EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length))) << r.position;
+  }
+  return systemReads() - before - own;
+}
+
 TEST(FileStream, ReadsTheEndOfAFileInOneBlock)
 {
   // The start, then what a reader of the tags at the end asks for, from the end
   // backwards (an ID3v1 tag, an APE footer, its items, a read that runs past the end):
   // two reads of the file, one per end.
-  const std::string bytes = patternBytes(20000);
-  TempFile file = TempFile::fromBytes(bytes);
-  FileStream stream(file.c_str(), true);
-  stream.length();
-  const struct {
-    long position;
-    unsigned long length;
-  } reads[] = {{0, 100}, {19872, 128}, {19840, 32}, {19000, 840}, {19990, 4096}, {17000, 10}};
-  const long calibration = systemReads();
-  const long before = systemReads();
-  if(before < 0)
+  const long calls = readCallsOf(20000, {{0, 100}, {19872, 128}, {19840, 32}, {19000, 840},
+                                         {19990, 4096}, {17000, 10}});
+  if(calls < 0)
     GTEST_SKIP() << "the kernel does not count read calls";
-  // What reading /proc/self/io costs itself.
-  const long own = before - calibration;
-  for(const auto &r : reads) {
-    stream.seek(r.position);
-    const ByteVector block = stream.readBlock(r.length);
-    EXPECT_EQ(bytes.substr(r.position, r.length), toString(block)) << r.position;
-  }
-  EXPECT_EQ(2, systemReads() - before - own);
+  EXPECT_EQ(2, calls);
 }
 
 TEST(FileStream, ReadsThreePlacesInTurnOnceEach)
 {
   // The headers at the start, a tag's footer at the end and the tag's items before it
   // (an APE tag, a tag chunk behind the audio), then each again: one read a place.
-  const std::string bytes = patternBytes(40000);
-  TempFile file = TempFile::fromBytes(bytes);
-  FileStream stream(file.c_str(), true);
-  stream.length();
-  const struct {
-    long position;
-    unsigned long length;
-  } reads[] = {{0, 100}, {39968, 32}, {30000, 500}, {60, 200}, {39900, 100}, {30400, 1000}};
-  const long calibration = systemReads();
-  const long before = systemReads();
-  if(before < 0)
+  const long calls = readCallsOf(40000, {{0, 100}, {39968, 32}, {30000, 500}, {60, 200},
+                                         {39900, 100}, {30400, 1000}});
+  if(calls < 0)
     GTEST_SKIP() << "the kernel does not count read calls";
-  const long own = before - calibration;
-  for(const auto &r : reads) {
-    stream.seek(r.position);
-    EXPECT_EQ(bytes.substr(r.position, r.length), toString(stream.readBlock(r.length))) << r.position;
-  }
-  EXPECT_EQ(3, systemReads() - before - own);
+  EXPECT_EQ(3, calls);
 }
 
 TEST(FileStream, InsertsAndRemovesInPlace)
