@@ -117,20 +117,32 @@ void Tag::duplicate(const Tag *source, Tag *target, bool overwrite)
     return;
   }
 
-  if(target->title().isEmpty())
-    target->setTitle(source->title());
-  if(target->artist().isEmpty())
-    target->setArtist(source->artist());
-  if(target->album().isEmpty())
-    target->setAlbum(source->album());
-  if(target->comment().isEmpty())
-    target->setComment(source->comment());
-  if(target->genre().isEmpty())
-    target->setGenre(source->genre());
-  if(target->year() == 0)
-    target->setYear(source->year());
-  if(target->track() == 0)
-    target->setTrack(source->track());
+  // Only values the source has are copied. Setting an empty value is how a tag removes
+  // a field, and a field that reads as empty or 0 may still hold data: an ID3v2 tag's
+  // track "A1" reads as track 0, its date "unknown" as year 0, and a COMM frame without
+  // text hides the described ones behind it. An empty source (the ID3v1 tag made for
+  // every MPEG file that has none) would remove those at every save.
+  const String title = source->title();
+  if(!title.isEmpty() && target->title().isEmpty())
+    target->setTitle(title);
+  const String artist = source->artist();
+  if(!artist.isEmpty() && target->artist().isEmpty())
+    target->setArtist(artist);
+  const String album = source->album();
+  if(!album.isEmpty() && target->album().isEmpty())
+    target->setAlbum(album);
+  const String comment = source->comment();
+  if(!comment.isEmpty() && target->comment().isEmpty())
+    target->setComment(comment);
+  const String genre = source->genre();
+  if(!genre.isEmpty() && target->genre().isEmpty())
+    target->setGenre(genre);
+  const unsigned year = source->year();
+  if(year != 0 && target->year() == 0)
+    target->setYear(year);
+  const unsigned track = source->track();
+  if(track != 0 && target->track() == 0)
+    target->setTrack(track);
 }
 
 bool Tag::unionProperties(PropertyMap &) const

@@ -54,9 +54,9 @@ public:
   // The basic fields have no unsupported data: does nothing.
   void removeUnsupportedProperties(const StringList &properties);
 
-  // Copies the seven fields from source to target; without overwrite only into fields
-  // of the target that are empty (text) or 0 (year, track). Nothing happens when either
-  // pointer is null.
+  // Copies the seven fields from source to target; without overwrite only the values the
+  // source has (not empty, not 0), into fields of the target that are empty (text) or 0
+  // (year, track). Nothing happens when either pointer is null.
   static void duplicate(const Tag *source, Tag *target, bool overwrite = true);
 
   Tag(const Tag &) = delete;

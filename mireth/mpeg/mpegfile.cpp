@@ -11,6 +11,7 @@
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/id3/v2/id3v2tag_p.h"
+#include "mireth/toolkit/propertymap.h"
 #include "mireth/mpeg/mpegheader.h"
 #include "mireth/mpeg/mpegheader_p.h"
 
@@ -83,6 +84,33 @@ public:
 const Mireth::ID3v2::FrameFactory *factoryOrDefault(const Mireth::ID3v2::FrameFactory *factory)
 {
   return factory ? factory : Mireth::ID3v2::FrameFactory::instance();
+}
+
+// Whether the ID3v2 tag holds its COMMENT property in a TXXX frame: where a comment of
+// several values is written, and where some encoders write theirs. The tag's comment()
+// reads COMM frames only.
+bool holdsCommentAsUserText(const Mireth::ID3v2::Tag &tag)
+{
+  for(const Mireth::ID3v2::Frame *frame : tag.frameList("TXXX")) {
+    if(frame->asProperties().contains("COMMENT"))
+      return true;
+  }
+  return false;
+}
+
+// Copies into the ID3v2 tag the fields of the ID3v1 tag that it lacks. An ID3v2 tag whose
+// comment is held as user text has one already: copying the ID3v1 comment (the first
+// value of the same property) would add it to the property once more at every save.
+void duplicateID3v1(const Mireth::ID3v1::Tag *id3v1, Mireth::ID3v2::Tag *id3v2)
+{
+  if(!id3v2->comment().isEmpty() || id3v1->comment().isEmpty() || !holdsCommentAsUserText(*id3v2)) {
+    Mireth::Tag::duplicate(id3v1, id3v2, false);
+    return;
+  }
+  Mireth::ID3v1::Tag withoutComment;
+  Mireth::Tag::duplicate(id3v1, &withoutComment, true);
+  withoutComment.setComment(String());
+  Mireth::Tag::duplicate(&withoutComment, id3v2, false);
 }
 
 } // namespace
@@ -197,7 +225,7 @@ bool File::save(int tags, StripTags strip, Mireth::ID3v2::Version version, Dupli
 
   if(duplicate == Duplicate) {
     if((tags & ID3v2) && ID3v1Tag() && (strip != StripOthers || (tags & ID3v1)))
-      Mireth::Tag::duplicate(ID3v1Tag(), ID3v2Tag(true), false);
+      duplicateID3v1(ID3v1Tag(), ID3v2Tag(true));
     if((tags & ID3v1) && ID3v2Tag() && ((tags & ID3v2) || strip != StripOthers))
       Mireth::Tag::duplicate(ID3v2Tag(), ID3v1Tag(true), false);
   }

@@ -13,11 +13,14 @@
 #include "mireth/framework/tagunion.h"
 #include "mireth/id3/v1/id3v1tag.h"
 #include "mireth/id3/v2/frames/attachedpictureframe.h"
+#include "mireth/id3/v2/frames/commentsframe.h"
+#include "mireth/id3/v2/frames/textidentificationframe.h"
 #include "mireth/id3/v2/frames/privateframe.h"
 #include "mireth/id3/v2/id3v2header.h"
 #include "mireth/id3/v2/id3v2tag.h"
 #include "mireth/mp4/mp4file.h"
 #include "mireth/mpeg/xingheader.h"
+#include "mireth/toolkit/propertymap.h"
 #include "mpeg/mpegbytes.h"
 #include "support/failingstream.h"
 #include "support/filesizelimit.h"
@@ -399,6 +402,87 @@ TEST(MpegFile, SaveWithEnumeratedOptions)
   MPEG::File f(file.c_str());
   EXPECT_EQ(f.ID3v2Tag()->header()->majorVersion(), 3u);
   EXPECT_EQ(f.ID3v1Tag()->title(), "One");
+}
+
+TEST(MpegFile, SavingKeepsValuesTheTagFieldsCannotRead)
+{
+  // Every MPEG file has an ID3v1 tag object, empty when the file has none, and save()
+  // copies each tag's fields into the other where that one's field is empty. Fields
+  // that read as empty or 0 here still hold data, which an empty value set in their
+  // place would remove.
+  const TempFile file = TempFile::copyOf(dataPath("mpeg/lame-cbr-notag.mp3"));
+  {
+    MPEG::File f(file.c_str());
+    ID3v2::Tag *tag = f.ID3v2Tag(true);
+    auto *track = new ID3v2::TextIdentificationFrame("TRCK", String::UTF8);
+    track->setText("A1");  // a side and track of a record: track() is 0
+    tag->addFrame(track);
+    auto *date = new ID3v2::TextIdentificationFrame("TDRC", String::UTF8);
+    date->setText("unknown");  // year() is 0
+    tag->addFrame(date);
+    tag->addFrame(new ID3v2::CommentsFrame(String::UTF8));  // comment() reads this empty one
+    auto *described = new ID3v2::CommentsFrame(String::UTF8);
+    described->setDescription("iTunNORM");
+    described->setText("000003E8 000003E8");
+    tag->addFrame(described);
+    ASSERT_TRUE(f.save(MPEG::File::ID3v2, MPEG::File::StripOthers, ID3v2::v4, MPEG::File::DoNotDuplicate));
+  }
+  const PropertyMap expected = MPEG::File(file.c_str()).properties();
+  ASSERT_EQ(expected["TRACKNUMBER"], StringList("A1"));
+  for(int save = 0; save < 2; ++save) {
+    {
+      MPEG::File f(file.c_str());
+      ASSERT_FALSE(f.hasID3v1Tag());
+      ASSERT_TRUE(f.save(MPEG::File::ID3v2 | MPEG::File::ID3v1, MPEG::File::StripNone));
+    }
+    MPEG::File f(file.c_str());
+    EXPECT_EQ(f.properties(), expected);
+    EXPECT_EQ(f.ID3v2Tag()->frameList("COMM").size(), 2u);
+    f.ID3v1Tag()->setTitle("");  // the next round starts without an ID3v1 tag again
+    ASSERT_TRUE(f.save(MPEG::File::ID3v2, MPEG::File::StripOthers, ID3v2::v4, MPEG::File::DoNotDuplicate));
+  }
+}
+
+TEST(MpegFile, PropertyRoundTripsLeaveTheComments)
+{
+  // Setting the properties a file has and saving, as a tagger does for every edit, must
+  // give the same properties again, however often it is done. A COMMENT of several
+  // values is written as a TXXX frame, and some encoders write their comment there
+  // too; the ID3v1 tag gets the first value.
+  const struct {
+    const char *name;
+    std::string fixture;
+    StringList extraComments;
+  } cases[] = {
+    { "an encoder's TXXX comment", "id3v2/ffmpeg-v23.mp3", StringList() },
+    { "and a COMM frame", "id3v2/ffmpeg-v23.mp3", StringList("A comment about the recording") },
+    { "two values set", "mpeg/lame-cbr.mp3", StringList("one") },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file = TempFile::copyOf(dataPath(c.fixture));
+    PropertyMap expected;
+    {
+      MPEG::File f(file.c_str());
+      PropertyMap properties = f.properties();
+      for(const String &comment : c.extraComments)
+        properties["COMMENT"].append(comment);
+      f.setProperties(properties);
+      ASSERT_TRUE(f.save());
+      expected = properties;
+      expected.unsupportedData().clear();
+    }
+    ASSERT_FALSE(expected["COMMENT"].isEmpty());
+    for(int round = 0; round < 3; ++round) {
+      MPEG::File f(file.c_str());
+      PropertyMap read = f.properties();
+      read.unsupportedData().clear();  // a 2.3 tag's TDAT is gone after the first save
+      EXPECT_EQ(read, expected) << "round " << round;
+      EXPECT_EQ(f.ID3v1Tag()->comment(), expected["COMMENT"].front().substr(0, 28));
+      f.setProperties(f.properties());
+      ASSERT_TRUE(f.save());
+    }
+  }
 }
 
 TEST(MpegFile, EmptyTagsLeaveTheFile)
