@@ -420,14 +420,48 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
   PropertyMap tmcl;
   Frame::splitProperties(properties, single, tipl, tmcl);
 
+  // Frames that together hold one key's values stay when the map gives that key those
+  // values, in the order properties() lists them (the frames' order): two COMM frames in
+  // different languages, or an encoder's TXXX comment beside a COMM frame, would
+  // otherwise become one TXXX frame holding both values.
+  std::vector<const Frame *> shared;
+  {
+    Map<String, std::vector<const Frame *>> holders;
+    Map<String, StringList> values;
+    for(const Frame *frame : frameList()) {
+      const ByteVector &id = frame->frameID();
+      if(id == "TIPL" || id == "TMCL")
+        continue;
+      const PropertyMap held = frame->asProperties();
+      if(held.size() != 1 || !held.unsupportedData().isEmpty())
+        continue;
+      const auto entry = held.begin();
+      holders[entry->first].push_back(frame);
+      values[entry->first].append(entry->second);
+    }
+    for(const auto &key : holders) {
+      if(key.second.size() < 2 || !single.contains(key.first) || single[key.first] != values[key.first])
+        continue;
+      shared.insert(shared.end(), key.second.begin(), key.second.end());
+      single.erase(key.first);
+    }
+  }
+
   // Frames that hold exactly what the map says stay, and their entries are done;
   // frames that hold anything else go.
   FrameList doomed;
   for(const auto &group : frameListMap()) {
     for(Frame *frame : group.second) {
+      if(std::find(shared.begin(), shared.end(), frame) != shared.end())
+        continue;
       const PropertyMap held = frame->asProperties();
       PropertyMap *wanted = group.first == "TIPL" ? &tipl : group.first == "TMCL" ? &tmcl : nullptr;
       if(wanted) {
+        // A TIPL or TMCL frame that cannot be mapped (a role without a key, as a 2.3
+        // IPLS frame that names instruments gives) has no entries, only unsupported
+        // data: like every other frame without properties it stays.
+        if(held.isEmpty())
+          continue;
         if(*wanted != held)
           doomed.append(frame);
         else

@@ -586,6 +586,52 @@ TEST(ID3v2Tag, SetsProperties)
   EXPECT_EQ(std::string("TIT2 APIC TMCL TXXX"), ids(t->frameList()));
 }
 
+TEST(ID3v2Tag, SettingPropertiesKeepsFramesThatShareAKey)
+{
+  // COMM frames in two languages and an encoder's TXXX comment all give COMMENT. Set back
+  // with the same values they stay as they are; with other values they make way for one
+  // frame that holds the new ones.
+  ReadTag t(tag(4, frame(4, "COMM", bytes(std::string("\0eng\0A", 6))) + textFrame(4, "TIT2", "T") +
+                     frame(4, "COMM", bytes(std::string("\0deu\0K", 6))) +
+                     frame(4, "TXXX", bytes(std::string("\0comment\0E", 11)))));
+  const FrameList before = t->frameList();
+  PropertyMap properties = t->properties();
+  ASSERT_EQ(StringList({ "A", "K", "E" }), properties["COMMENT"]);
+  t->setProperties(properties);
+  EXPECT_EQ(before, t->frameList());
+
+  properties.replace("COMMENT", StringList({ "K", "A", "E" }));
+  t->setProperties(properties);
+  EXPECT_EQ(std::string("TIT2 TXXX"), ids(t->frameList()));
+  EXPECT_EQ(StringList({ "K", "A", "E" }), t->properties()["COMMENT"]);
+}
+
+TEST(ID3v2Tag, SettingPropertiesKeepsCreditsItCannotMap)
+{
+  // A TIPL frame with a role that has no property (a 2.3 IPLS frame naming an instrument
+  // becomes one) is unsupported data: setting the properties back leaves it, and a TIPL
+  // frame that maps is replaced as its keys change.
+  const std::string credits = std::string("\0PRODUCER\0P\0guitar\0G", 20);
+  ReadTag t(tag(4, textFrame(4, "TIT2", "T") + frame(4, "TIPL", bytes(credits))));
+  PropertyMap properties = t->properties();
+  ASSERT_EQ(StringList("TIPL"), properties.unsupportedData());
+  properties.replace("TITLE", StringList("U"));
+  t->setProperties(properties);
+  ASSERT_EQ(1u, t->frameList("TIPL").size());
+  EXPECT_EQ(StringList({ "PRODUCER", "P", "guitar", "G" }),
+            dynamic_cast<TextIdentificationFrame *>(t->frameList("TIPL").front())->fieldList());
+
+  ReadTag mapped(tag(4, frame(4, "TIPL", bytes(std::string("\0PRODUCER\0P", 11)))));
+  properties = mapped->properties();
+  ASSERT_EQ(StringList("P"), properties["PRODUCER"]);
+  mapped->setProperties(properties);
+  EXPECT_EQ(StringList("P"), mapped->properties()["PRODUCER"]);
+  properties.replace("PRODUCER", StringList("Q"));
+  mapped->setProperties(properties);
+  EXPECT_EQ(StringList("Q"), mapped->properties()["PRODUCER"]);
+  EXPECT_EQ(1u, mapped->frameList("TIPL").size());
+}
+
 TEST(ID3v2Tag, RemovesUnsupportedProperties)
 {
   ReadTag t(tag(4, frame(4, "XYZW", bytes("unknown")) +
