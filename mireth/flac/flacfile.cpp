@@ -77,6 +77,10 @@ public:
   std::unique_ptr<Properties> properties;
 
   ByteVector xiphCommentData;
+  // Whether the comment was given a whole property map: the values a file without a
+  // comment block shows come from its ID3 tags, and the map holds what the caller kept
+  // of them, so that copying them in at the save would bring back the ones removed.
+  bool commentSetFromProperties = false;
   // The blocks in file order, PADDING left out.
   std::vector<std::unique_ptr<MetadataBlock>> blocks;
 
@@ -183,6 +187,7 @@ PropertyMap File::properties() const
 
 PropertyMap File::setProperties(const PropertyMap &properties)
 {
+  d->commentSetFromProperties = true;
   return xiphComment(true)->setProperties(properties);
 }
 
@@ -204,8 +209,9 @@ bool File::save()
   if(!d->readDeferredPictures(*this))
     return false;
 
-  // A file without a comment block gets one that starts with the other tags' values.
-  if(d->xiphCommentData.isEmpty())
+  // A file without a comment block gets one that starts with the other tags' values
+  // (unless a property map said what it holds).
+  if(d->xiphCommentData.isEmpty() && !d->commentSetFromProperties)
     Mireth::Tag::duplicate(&d->tag, xiphComment(true), false);
   const ByteVector commentData = xiphComment(true)->render(false);
 

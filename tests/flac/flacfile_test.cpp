@@ -625,6 +625,39 @@ TEST(FlacFile, SetsPropertiesInTheComment)
   EXPECT_EQ(String("T"), file.tag()->title());
 }
 
+TEST(FlacFile, AFirstCommentTakesTheID3ValuesUnlessAPropertyMapWasSet)
+{
+  // A file with ID3 tags and no comment block shows the ID3 values. A save copies them
+  // into the new comment; a property map set before replaces them, so that a key the
+  // caller removed stays removed.
+  for(const char *name : { "flac/id3v2.flac", "flac/id3v1.flac" }) {
+    SCOPED_TRACE(name);
+    const MirethTest::TempFile copied = MirethTest::TempFile::copyOf(MirethTest::dataPath(name));
+    const MirethTest::TempFile mapped = MirethTest::TempFile::copyOf(MirethTest::dataPath(name));
+    PropertyMap expected;
+    {
+      FLAC::File f(copied.c_str());
+      ASSERT_FALSE(f.properties()["TITLE"].isEmpty());
+      f.xiphComment(true);
+      ASSERT_TRUE(f.save());
+      expected = f.properties();
+    }
+    EXPECT_EQ(FLAC::File(copied.c_str()).xiphComment()->properties()["TITLE"], expected["TITLE"]);
+    {
+      FLAC::File f(mapped.c_str());
+      PropertyMap properties = f.properties();
+      properties.erase("TITLE");
+      f.setProperties(properties);
+      ASSERT_TRUE(f.save());
+    }
+    FLAC::File f(mapped.c_str());
+    const PropertyMap comment = f.xiphComment()->properties();
+    EXPECT_FALSE(comment.contains("TITLE"));
+    EXPECT_FALSE(comment.isEmpty());
+    EXPECT_EQ(comment["ARTIST"], expected["ARTIST"]);
+  }
+}
+
 TEST(FlacFile, IsSupportedFindsTheMarkerBehindAnID3v2Tag)
 {
   struct Case {
