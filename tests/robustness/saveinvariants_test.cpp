@@ -138,6 +138,44 @@ TEST_P(SaveInvariants, KeepAudioValuesAndBytes)
   }
 }
 
+TEST_P(SaveInvariants, PropertyRoundTripsChangeNothing)
+{
+  // A tagger sets the whole map for every edit: the map a file shows, set back and
+  // saved, shows the same values, keeps the content no property stands for, and a
+  // second round trip writes the same bytes as the first.
+  const Fixture &fixture = GetParam();
+  const FileFormat &format = *fixture.format;
+  ByteVectorStream stream(fixtureBytes(fixture));
+  PropertyMap before;
+  ByteVector once;
+  {
+    FileRef ref = format.open(&stream);
+    File *file = ref.file();
+    ASSERT_TRUE(file && file->isValid());
+    before = file->properties();
+    file->setProperties(before);
+    ASSERT_TRUE(file->save());
+    once = *stream.data();
+  }
+  ByteVectorStream again(once);
+  FileRef ref = format.open(&again);
+  File *file = ref.file();
+  ASSERT_TRUE(file && file->isValid());
+  PropertyMap after = file->properties();
+  for(const String &item : before.unsupportedData()) {
+    // An ID3v2 save writes 2.4 frames: the 2.3 frames that have no 2.4 form go.
+    if(!item.startsWith("UNKNOWN/")) {
+      EXPECT_TRUE(after.unsupportedData().contains(item)) << "lost " << item.to8Bit(true);
+    }
+  }
+  before.unsupportedData().clear();
+  after.unsupportedData().clear();
+  EXPECT_EQ(before, after) << before.toString().to8Bit(true) << "became\n" << after.toString().to8Bit(true);
+  file->setProperties(file->properties());
+  ASSERT_TRUE(file->save());
+  EXPECT_EQ(once, *again.data()) << "the second round trip changed the file";
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, SaveInvariants, testing::ValuesIn(savableFixtures()),
                          [](const testing::TestParamInfo<Fixture> &info) {
                            return testName(info.param.path);
