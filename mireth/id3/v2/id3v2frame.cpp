@@ -596,13 +596,33 @@ void addProperties(const Frame &frame, PropertyMap &target)
 
 } // namespace FrameRules
 
+namespace {
+
+// The values of DATE as TDRC time stamps. The property shows a time stamp with a space
+// between date and time (2004-12-03 15:45); the frame holds it with a "T", as the
+// format has it and as the 2.3 downgrade needs it to write the time.
+StringList timeStamps(const StringList &values)
+{
+  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  StringList stamps;
+  for(String value : values) {
+    if(value.size() >= 13 && value[4] == L'-' && value[7] == L'-' && value[10] == L' ' &&
+       isDigit(value[8]) && isDigit(value[9]) && isDigit(value[11]) && isDigit(value[12]))
+      value[10] = L'T';
+    stamps.append(value);
+  }
+  return stamps;
+}
+
+} // namespace
+
 Frame *Frame::createTextualFrame(const String &key, const StringList &values)
 {
   const ByteVector frameID = keyToFrameID(key);
   if(!frameID.isEmpty()) {
     if(FrameRules::isTextFrameID(frameID)) {
       auto *frame = new TextIdentificationFrame(frameID, String::UTF8);
-      frame->setText(values);
+      frame->setText(frameID == "TDRC" ? timeStamps(values) : values);
       return frame;
     }
     if(frameID.startsWith("W") && values.size() == 1) {

@@ -83,6 +83,11 @@ TEST(ID3v2FrameProperties, CreatesTheFrameThatHoldsAProperty)
   EXPECT_EQ(String::UTF8, dynamic_cast<TextIdentificationFrame &>(*title).textEncoding());
   const std::unique_ptr<Frame> track(Frame::createTextualFrame("MUSICBRAINZ_TRACKID", { "id" }));
   EXPECT_EQ(ByteVector("id"), dynamic_cast<UniqueFileIdentifierFrame &>(*track).identifier());
+  // DATE shows a time stamp with a space; the frame gets it in its own form, with a "T".
+  const std::unique_ptr<Frame> date(
+    Frame::createTextualFrame("DATE", { "2004-12-03 15:45", "2004-12-03", "1999 and later" }));
+  EXPECT_EQ(StringList({ "2004-12-03T15:45", "2004-12-03", "1999 and later" }),
+            dynamic_cast<TextIdentificationFrame &>(*date).fieldList());
 }
 
 TEST(ID3v2FrameProperties, FramesMadeForPropertiesReportThemBack)
@@ -97,6 +102,7 @@ TEST(ID3v2FrameProperties, FramesMadeForPropertiesReportThemBack)
   source.insert("COMMENT", StringList("c"));
   source.insert("COMMENT:FOO", StringList("c"));
   source.insert("MOOD", StringList("m"));
+  source.insert("DATE", StringList("2004-12-03 15:45"));
   source.insert("CUSTOM", StringList({ "x", "y" }));
 
   PropertyMap read;

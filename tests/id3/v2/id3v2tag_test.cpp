@@ -871,6 +871,14 @@ TEST(ID3v2Tag, KeepsItsPropertiesThroughA23Tag)
   read.unsupportedData().clear();
   EXPECT_EQ(properties, read);
   EXPECT_EQ(String("2004-12-03T15:45"), fieldsOf(*v3.tag, "TDRC"));
+
+  // The same properties set on a new tag (DATE as the map shows it, with a space) give
+  // the same 2.3 tag, the time included.
+  ID3v2::Tag fresh;
+  fresh.setProperties(properties);
+  EXPECT_EQ(String("2004-12-03T15:45"), fieldsOf(fresh, "TDRC"));
+  const ReadTag freshV3(fresh.render(3));
+  EXPECT_EQ(String("2004-12-03T15:45"), fieldsOf(*freshV3.tag, "TDRC"));
 }
 
 TEST(ID3v2Tag, RefusesToRenderATagTooLargeForItsSizeField)
