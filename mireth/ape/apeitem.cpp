@@ -5,6 +5,7 @@
 #include "mireth/framework/fileaccess_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -256,11 +257,13 @@ void Item::parse(const ByteVector &data)
   if(data.size() <= fixedSize + 1)
     return;
 
-  const void *zero = std::memchr(data.data() + 8, 0, data.size() - 8);
-  if(!zero)
+  const char *bytes = data.data();
+  const char *end = bytes + data.size();
+  const char *zero = std::find(bytes + 8, end, '\0');
+  if(zero == end)
     return;
 
-  const unsigned keyEnd = static_cast<unsigned>(static_cast<const char *>(zero) - data.data());
+  const unsigned keyEnd = static_cast<unsigned>(zero - bytes);
   const unsigned valueLength = data.toUInt(0, false);
   if(valueLength > data.size() - (keyEnd + 1))
     return;

@@ -779,13 +779,14 @@ bool Tag::TagPrivate::readItemsDeferringValues(long itemsLocation, unsigned long
     if(head.size() != headLength)
       return false;
     const char *key = head.data() + ItemLayout::keyOffset;
-    const void *keyEnd = std::memchr(key, 0, headLength - ItemLayout::keyOffset);
-    if(!keyEnd) {
+    const char *headEnd = head.data() + headLength;
+    const char *keyEnd = std::find(key, headEnd, '\0');
+    if(keyEnd == headEnd) {
       if(headLength == size - pos)
         break;
       return false;
     }
-    const unsigned keyLength = static_cast<unsigned>(static_cast<const char *>(keyEnd) - key);
+    const unsigned keyLength = static_cast<unsigned>(keyEnd - key);
     const unsigned valueLength = ItemLayout::word(head.data());
     const unsigned valueStart = pos + itemFixedSize + keyLength;
     if(valueStart > size || valueLength > size - valueStart)
