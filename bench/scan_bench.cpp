@@ -5,7 +5,7 @@
 // the same files (open, two preads, close): what the I/O alone costs.
 //
 //   bench_scan_bench [--files_per_format=N] [--file_size_kib=K] [--data_dir=DIR]
-//                    [--keep_folder=1] [--folder=DIR] [Google Benchmark flags]
+//                    [--keep_folder=1] [--folder=DIR] [--cold=1] [Google Benchmark flags]
 //
 // The folder is made in $TMPDIR (or /tmp) from the fixtures under tests/data (every
 // file whose extension FileRef knows and that it opens; the malformed inputs kept as
@@ -28,6 +28,9 @@
 // first) for another reader to scan the same files (bench/compare-mutagen.sh).
 // --folder=DIR scans such a folder again instead of making one (one row per subfolder),
 // for instance after bench/tag-folder.py has given every file a full tag and a cover.
+// --cold=1 empties the page cache (/proc/sys/vm/drop_caches, as root) before every pass
+// of the scan and of the minimal reader, outside their time: a first scan of a library
+// from the disk, where the number and the places of the reads count more than the bytes.
 
 #include "mireth/framework/audioproperties.h"
 #include "mireth/framework/file.h"
@@ -64,6 +67,7 @@ std::string dataDir = MIRETH_BENCH_DATA_DIR;
 long filesPerFormat = 200;
 long paddedSize = 512 * 1024;
 std::string corpusDir;
+bool cold = false;
 
 struct Row
 {
@@ -155,6 +159,30 @@ double osBytesRead()
   return 0;
 }
 
+// Writes the dirty pages back and drops the page cache, so that the next pass reads the
+// files from the disk. False when the cache cannot be dropped (not root).
+bool dropPageCache()
+{
+  sync();
+  std::ofstream control("/proc/sys/vm/drop_caches");
+  control << "1\n";
+  control.flush();
+  return static_cast<bool>(control);
+}
+
+// Before a pass: with --cold, an empty page cache (outside the benchmark's time).
+bool preparePass(benchmark::State &state)
+{
+  if(!cold)
+    return true;
+  state.PauseTiming();
+  const bool dropped = dropPageCache();
+  state.ResumeTiming();
+  if(!dropped)
+    state.SkipWithError("--cold=1 needs to write /proc/sys/vm/drop_caches (root)");
+  return dropped;
+}
+
 void perFile(benchmark::State &state, const Row &row, const char *name, double value)
 {
   const double files = static_cast<double>(state.iterations()) * static_cast<double>(row.paths.size());
@@ -169,6 +197,8 @@ void BM_MinimalReader(benchmark::State &state, Row *row)
   const double osBefore = osBytesRead();
   const double cpuBefore = threadCpuSeconds();
   for(auto _ : state) {
+    if(!preparePass(state))
+      break;
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths)
       bytes += static_cast<double>(readEnds(path, buffer.data()));
@@ -198,6 +228,8 @@ void BM_Scan(benchmark::State &state, Row *row)
   std::vector<char> buffer(128 * 1024);
   const double osBefore = osBytesRead();
   for(auto _ : state) {
+    if(!preparePass(state))
+      break;
     const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths) {
@@ -208,6 +240,8 @@ void BM_Scan(benchmark::State &state, Row *row)
     cpuSeconds += threadCpuSeconds() - cpuStart;
 
     state.PauseTiming();
+    if(cold)
+      dropPageCache();
     const double minimalCpuStart = threadCpuSeconds();
     const auto minimalStart = std::chrono::steady_clock::now();
     for(const std::string &path : row->paths)
@@ -388,6 +422,7 @@ int main(int argc, char **argv)
   bool keepFolder = takeFlag(argc, argv, "keep_folder", value) && value != "0";
   std::string folder;
   takeFlag(argc, argv, "folder", folder);
+  cold = takeFlag(argc, argv, "cold", value) && value != "0";
 
   benchmark::Initialize(&argc, argv);
   if(benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -422,6 +457,7 @@ int main(int argc, char **argv)
   benchmark::AddCustomContext("folder", corpusDir);
   benchmark::AddCustomContext("files", std::to_string(files));
   benchmark::AddCustomContext("MiB", std::to_string(bytes >> 20));
+  benchmark::AddCustomContext("page cache", cold ? "dropped before every pass" : "warm");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if(!keepFolder)
