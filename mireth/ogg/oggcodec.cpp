@@ -11,23 +11,28 @@ namespace Mireth {
 namespace Ogg {
 namespace Codec {
 
-XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix)
+XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, ByteVector *rest)
 {
   const ByteVector packet = file->packet(index);
   if(!prefix.isEmpty() && !packet.startsWith(prefix))
     return nullptr;
-  return new XiphComment(packet.mid(prefix.size()));
+  XiphComment *comment = new XiphComment(packet.mid(prefix.size()));
+  if(rest)
+    *rest = packet.mid(prefix.size() + XiphCommentAccess::parsedLength(*comment));
+  return comment;
 }
 
 bool saveComment(File *file, unsigned index, const ByteVector &prefix,
-                 std::unique_ptr<XiphComment> &comment, bool framingBit)
+                 std::unique_ptr<XiphComment> &comment, bool framingBit, const ByteVector &suffix)
 {
   // A stream of another codec must not get its header packet replaced.
   if(!file->isValid())
     return false;
   if(!comment)
     comment.reset(new XiphComment());
-  file->setPacket(index, XiphCommentAccess::renderPacket(*comment, prefix, framingBit));
+  ByteVector packet = XiphCommentAccess::renderPacket(*comment, prefix, framingBit);
+  packet.append(suffix);
+  file->setPacket(index, packet);
   return file->File::save();
 }
 

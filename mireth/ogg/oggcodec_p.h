@@ -22,14 +22,17 @@ class XiphComment;
 namespace Codec {
 
 // The comment in packet `index` behind `prefix` (which may be empty, as for Speex);
-// null when the packet does not begin with the prefix.
-XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix);
+// null when the packet does not begin with the prefix. When rest is given it gets the
+// bytes of the packet behind the comment block.
+XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix,
+                         ByteVector *rest = nullptr);
 
 // Sets packet `index` to prefix + the rendered comment (with the framing byte when
-// framingBit is true) and writes it; a valid file without a comment gets an empty one.
-// False when the file is not valid or the write failed.
+// framingBit is true) + suffix and writes it; a valid file without a comment gets an
+// empty one. False when the file is not valid or the write failed.
 bool saveComment(File *file, unsigned index, const ByteVector &prefix,
-                 std::unique_ptr<XiphComment> &comment, bool framingBit);
+                 std::unique_ptr<XiphComment> &comment, bool framingBit,
+                 const ByteVector &suffix = ByteVector());
 
 // The comment's properties; an empty map without a comment.
 PropertyMap commentProperties(const XiphComment *comment);

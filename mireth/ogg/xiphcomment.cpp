@@ -1,4 +1,5 @@
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/ogg/xiphcomment_p.h"
 
 #include "mireth/flac/flacpicture.h"
 #include "mireth/flac/flacpicture_p.h"
@@ -128,6 +129,10 @@ public:
     bool isBlock;
   };
   std::vector<PictureField> pictureFields;
+
+  // Where the field list of the data last parsed ended, or the data's size when the
+  // list did not end where its count said: what lies behind it is not the comment's.
+  unsigned parsedLength = 0;
 
   // The picture fields that decode, appended to the pictures.
   void decodePictures()
@@ -526,6 +531,11 @@ ByteVector XiphComment::renderPacket(const ByteVector &prefix, bool addFramingBi
   return packet;
 }
 
+unsigned XiphCommentAccess::parsedLength(const XiphComment &comment)
+{
+  return comment.d->parsedLength;
+}
+
 bool XiphComment::unionProperties(PropertyMap &properties) const
 {
   properties = this->properties();
@@ -537,6 +547,7 @@ void XiphComment::parse(const ByteVector &data)
   // Positions and sizes are 64-bit so that no length from the file can wrap them; each
   // length is checked against what remains before it is used.
   const unsigned long long size = data.size();
+  d->parsedLength = data.size();
   if(size < 4)
     return;
   const unsigned vendorLength = data.toUInt(0, false);
@@ -549,6 +560,8 @@ void XiphComment::parse(const ByteVector &data)
     return;
   const unsigned count = data.toUInt(static_cast<unsigned>(pos), false);
   pos += 4;
+  if(count == 0)
+    d->parsedLength = static_cast<unsigned>(pos);
   // Every field takes at least its 4-byte length.
   if(count == 0 || count > (size - pos) / 4)
     return;
@@ -557,11 +570,11 @@ void XiphComment::parse(const ByteVector &data)
   FieldListMap &fields = d->fields;
   for(unsigned i = 0; i < count; ++i) {
     if(size - pos < 4)
-      break;
+      return;
     const unsigned length = data.toUInt(static_cast<unsigned>(pos), false);
     pos += 4;
     if(length > size - pos)
-      break;
+      return;
     const unsigned textOffset = static_cast<unsigned>(pos);
     const char *const text = bytes + textOffset;
     pos += length;
@@ -603,6 +616,7 @@ void XiphComment::parse(const ByteVector &data)
       continue;
     fields[keyString(text, keyLength, hasLowerCase)].append(value);
   }
+  d->parsedLength = static_cast<unsigned>(pos);
 }
 
 } // namespace Ogg

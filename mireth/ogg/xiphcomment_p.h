@@ -17,6 +17,11 @@ struct XiphCommentAccess
   {
     return comment.renderPacket(prefix, addFramingBit);
   }
+
+  // The size of the comment block in the data the comment last parsed: the bytes behind
+  // it (a framing bit, padding, a codec's own data) are not the comment's. The data's
+  // size when its field list was cut short.
+  static unsigned parsedLength(const XiphComment &comment);
 };
 
 } // namespace Ogg

@@ -29,6 +29,10 @@ class File::FilePrivate
 public:
   std::unique_ptr<Ogg::XiphComment> comment;
   std::unique_ptr<Properties> properties;
+  // The data that follows the comment block in the comment packet, when its first byte
+  // has the lowest bit set: the format asks editors to keep such data. Otherwise what
+  // follows is padding, and is dropped.
+  ByteVector extraData;
 };
 
 File::File(const char *file, bool readProperties, Properties::ReadStyle) :
@@ -74,7 +78,7 @@ PropertyMap File::setProperties(const PropertyMap &properties)
 
 bool File::save()
 {
-  return Ogg::Codec::saveComment(this, 1, commentHeaderPrefix(), d->comment, false);
+  return Ogg::Codec::saveComment(this, 1, commentHeaderPrefix(), d->comment, false, d->extraData);
 }
 
 bool File::isSupported(IOStream *stream)
@@ -84,8 +88,13 @@ bool File::isSupported(IOStream *stream)
 
 void File::read(bool readProperties)
 {
-  if(packet(0).startsWith(identificationHeaderPrefix()))
-    d->comment.reset(Ogg::Codec::readComment(this, 1, commentHeaderPrefix()));
+  if(packet(0).startsWith(identificationHeaderPrefix())) {
+    ByteVector rest;
+    d->comment.reset(Ogg::Codec::readComment(this, 1, commentHeaderPrefix(), &rest));
+    const ByteVector &behind = rest;
+    if(!behind.isEmpty() && (static_cast<unsigned char>(behind[0]) & 1))
+      d->extraData = ByteVector(behind.data(), behind.size());
+  }
   if(!d->comment) {
     setValid(false);
     return;

@@ -1,6 +1,7 @@
 #include "mireth/ogg/opus/opusfile.h"
 
 #include "mireth/flac/flacpicture.h"
+#include "mireth/ogg/xiphcomment.h"
 #include "ogg/oggcodectestfiles.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,47 @@ TEST(OpusFile, SavesCommentsThatGrowPastAPageAndShrinkAgain)
     Ogg::Opus::File file(temp.c_str());
     EXPECT_EQ(String("Only"), file.tag()->artist());
     EXPECT_TRUE(file.tag()->pictureList().isEmpty());
+  }
+}
+
+TEST(OpusFile, KeepsTheDataBehindTheCommentsThatAsksToBeKept)
+{
+  // Behind the comment list a comment header may carry more data: kept by a save when
+  // the lowest bit of its first byte is set, dropped as padding otherwise.
+  const struct {
+    const char *name;
+    ByteVector behind;
+    ByteVector kept;
+  } cases[] = {
+    { "data to keep", ByteVector("\x01" "binary\x00" "data", 12), ByteVector("\x01" "binary\x00" "data", 12) },
+    { "padding", ByteVector(16, '\0'), ByteVector() },
+    { "nothing", ByteVector(), ByteVector() },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    MirethTest::TempFile temp = MirethTest::TempFile::copyOf(MirethTest::dataPath("ogg/opus-opusenc.opus"));
+    ByteVector comment;
+    {
+      // (opusenc pads its comment header with zero bytes: the header is made anew.)
+      Ogg::Opus::File file(temp.c_str());
+      comment = ByteVector("OpusTags") + file.tag()->render(false);
+      file.setPacket(1, comment + c.behind);
+      ASSERT_TRUE(file.Ogg::File::save());
+    }
+    {
+      Ogg::Opus::File file(temp.c_str());
+      ASSERT_TRUE(file.isValid());
+      EXPECT_EQ(file.packet(1), comment + c.behind);
+      file.tag()->setTitle("A title long enough to move what follows");
+      ASSERT_TRUE(file.save());
+    }
+    Ogg::Opus::File file(temp.c_str());
+    EXPECT_EQ(String("A title long enough to move what follows"), file.tag()->title());
+    const ByteVector packet = file.packet(1);
+    ASSERT_GE(packet.size(), c.kept.size());
+    EXPECT_EQ(c.kept, packet.mid(packet.size() - c.kept.size()));
+    Ogg::XiphComment fields(packet.mid(8));
+    EXPECT_EQ(packet.size(), 8 + fields.render(false).size() + c.kept.size());
   }
 }
 
