@@ -49,8 +49,7 @@ void BlockReader::setBytes()
 ByteVector BlockReader::bytesAt(long offset, unsigned long length)
 {
   long start = -1;
-  if(offset >= m_blockOffset && static_cast<unsigned long>(offset - m_blockOffset) <= m_size &&
-     length <= m_size - static_cast<unsigned long>(offset - m_blockOffset))
+  if(holds(offset, length))
     start = offset - m_blockOffset;
   else if(length > 0)
     start = fill(offset, length);

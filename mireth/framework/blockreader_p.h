@@ -54,6 +54,14 @@ public:
   // length, and none at or past its end or for a negative offset.
   ByteVector bytesAt(long offset, unsigned long length);
 
+  // Whether the block holds the size bytes at offset: a read of them costs no read of
+  // the file.
+  bool holds(long offset, unsigned long size) const
+  {
+    return offset >= m_blockOffset && static_cast<unsigned long>(offset - m_blockOffset) <= m_size &&
+           size <= m_size - static_cast<unsigned long>(offset - m_blockOffset);
+  }
+
   // The number of blocks read from the file so far (a copy counts those of the reader
   // it copies); a block the caller gave is not counted.
   unsigned blocksRead() const { return m_blocksRead; }

@@ -726,7 +726,9 @@ constexpr unsigned deferredPictureFields = 1024;
 // A run of frames of a tag, from start to end (offsets in the tag's frame data), read
 // together or, for a deferred picture, one frame; with its bytes (of a deferred
 // picture, the header and the first bytes of the content), taken while the block that
-// holds them is at hand.
+// holds them is at hand. A run grows only while one block holds it: a frame that does
+// not fit begins a new run, read from that frame on (a run read again from its start
+// each time it outgrew the block would read a long tag many times over).
 struct FrameRun
 {
   unsigned long start;
@@ -811,10 +813,11 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
     const bool deferred = frameSize >= deferredPictureSize &&
                           std::equal(bytes, bytes + 4, "APIC") &&
                           FrameRules::hasPlainContent(bytes[9], version);
-    if(deferred || runs.empty() || runs.back().deferred)
-      runs.push_back({ position, end, deferred, ByteVector() });
-    else
+    if(!deferred && !runs.empty() && !runs.back().deferred &&
+       reader.holds(start + static_cast<long>(runs.back().start), end - runs.back().start))
       runs.back().end = end;
+    else
+      runs.push_back({ position, end, deferred, ByteVector() });
     FrameRun &run = runs.back();
     run.bytes = reader.bytesAt(start + static_cast<long>(run.start),
                                deferred ? frameHeaderSize + deferredPictureFields : end - run.start);

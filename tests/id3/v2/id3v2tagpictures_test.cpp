@@ -80,6 +80,12 @@ TEST(ID3v2TagPictures, ReadTheSameFramesAsTheTagReader)
     unsigned long unread;
   };
   ByteVector plainSizes = ID3v2Test::frame(3, "TIT2", ID3v2Test::values(std::string(1, '\0') + std::string(300, 't')));
+  // A large frame that is not a picture, then many small ones: each is read once, so that
+  // less than the file is read (reading the frames again from the large one on, as each
+  // outgrew the block read, read the file some forty times).
+  ByteVector manyBehindALargeFrame = ID3v2Test::frame(4, "PRIV", ByteVector("owner", 6) + ByteVector(200000, 'p'));
+  for(int i = 0; i < 40; ++i)
+    manyBehindALargeFrame.append(text(4, "TIT2", "title " + std::to_string(i)));
   const std::vector<Layout> layouts = {
     { "2.4, a picture between text frames",
       ID3v2Test::tag(4, text(4, "TIT2", "title") + pictureFrame(4, 200000, 'a') + text(4, "TPE1", "artist"), 100),
@@ -107,6 +113,7 @@ TEST(ID3v2TagPictures, ReadTheSameFramesAsTheTagReader)
     { "2.3, unsynchronised as a whole",
       ID3v2Test::tag(3, text(3, "TIT2", "title") + pictureFrame(3, 50000, 'k'), 10, 0x80), 0 },
     { "2.4, only padding", ID3v2Test::tag(4, ByteVector(), 40000), 30000 },
+    { "2.4, small frames behind a large one", ID3v2Test::tag(4, manyBehindALargeFrame, 10), 1 },
   };
 
   for(const Layout &layout : layouts) {
