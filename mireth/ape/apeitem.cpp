@@ -44,24 +44,13 @@ public:
   StringList values;
   bool readOnly = false;
 
-  // A value left in the file: valueLength bytes at valueOffset of source, which the
-  // tag that read the item keeps open.
-  mutable File *source = nullptr;
-  mutable long valueOffset = 0;
-  mutable unsigned valueLength = 0;
+  // A value left in the file, which the tag that read the item keeps open.
+  mutable DeferredBytes deferred;
 
-  bool readValue() const
-  {
-    if(!source)
-      return true;
-    if(!FileAccess::readRange(*source, valueOffset, valueLength, binaryData))
-      return false;
-    source = nullptr;
-    return true;
-  }
+  bool readValue() const { return deferred.readInto(binaryData); }
 
   // The binary data is set anew: a value left in the file is dropped.
-  void dropDeferred() { source = nullptr; }
+  void dropDeferred() { deferred.drop(); }
 };
 
 Item::Item() :
@@ -229,7 +218,7 @@ bool Item::isEmpty() const
     return d->values.size() == 1 && d->values.front().isEmpty();
   case Binary:
   case Locator:
-    return d->binaryData.isEmpty() && !d->source;
+    return d->binaryData.isEmpty() && !d->deferred.pending();
   default:
     return false;
   }
@@ -244,7 +233,7 @@ int Item::size() const
     break;
   case Binary:
   case Locator:
-    result += static_cast<int>(d->source ? d->valueLength : d->binaryData.size());
+    result += static_cast<int>(d->deferred.pending() ? d->deferred.length : d->binaryData.size());
     break;
   default:
     break;
@@ -315,9 +304,7 @@ StringList ItemLayout::textValues(const ByteVector &data, unsigned valueOffset, 
 void Item::deferValue(Mireth::File *file, long offset, unsigned length)
 {
   d->binaryData.clear();
-  d->source = length != 0 ? file : nullptr;
-  d->valueOffset = offset;
-  d->valueLength = length;
+  d->deferred = DeferredBytes{ length != 0 ? file : nullptr, offset, length };
 }
 
 bool Item::readDeferredValue() const

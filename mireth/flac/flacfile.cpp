@@ -90,8 +90,7 @@ public:
   struct DeferredPicture
   {
     const MetadataBlock *standIn;
-    long offset;
-    unsigned length;
+    DeferredBytes body;
   };
   std::vector<DeferredPicture> deferredPictures;
 
@@ -99,10 +98,10 @@ public:
   // as it would have been when the file was opened. False when a body could not be
   // read: that picture keeps its stand-in (and is read again next time), so that a save
   // stops instead of writing the file without it.
-  bool readDeferredPictures(Mireth::File &file)
+  bool readDeferredPictures()
   {
     std::vector<DeferredPicture> unread;
-    for(const DeferredPicture &deferred : deferredPictures) {
+    for(DeferredPicture &deferred : deferredPictures) {
       const auto place = std::find_if(blocks.begin(), blocks.end(),
                                       [&](const std::unique_ptr<MetadataBlock> &block) {
                                         return block.get() == deferred.standIn;
@@ -110,7 +109,7 @@ public:
       if(place == blocks.end())
         continue;
       ByteVector body;
-      if(!FileAccess::readRange(file, deferred.offset, deferred.length, body)) {
+      if(!deferred.body.readInto(body)) {
         unread.push_back(deferred);
         continue;
       }
@@ -206,7 +205,7 @@ bool File::save()
   if(readOnly() || !isValid() || d->writeFailed)
     return false;
   // The pictures are read before anything is written.
-  if(!d->readDeferredPictures(*this))
+  if(!d->readDeferredPictures())
     return false;
 
   // A file without a comment block gets one that starts with the other tags' values
@@ -349,7 +348,7 @@ void File::setID3v2FrameFactory(const ID3v2::FrameFactory *factory)
 
 List<Picture *> File::pictureList()
 {
-  d->readDeferredPictures(*this);
+  d->readDeferredPictures();
   List<Picture *> pictures;
   for(const auto &block : d->blocks) {
     if(Picture *picture = dynamic_cast<Picture *>(block.get()))
@@ -522,7 +521,7 @@ void File::scan()
     // for.
     if(type == PictureBlock && blockLength >= DeferredPictureSize) {
       std::unique_ptr<MetadataBlock> standIn(new UnknownMetadataBlock(type, ByteVector()));
-      d->deferredPictures.push_back({ standIn.get(), bodyStart, blockLength });
+      d->deferredPictures.push_back({ standIn.get(), DeferredBytes{ this, bodyStart, blockLength } });
       d->blocks.push_back(std::move(standIn));
     }
     else if(type != Padding) {

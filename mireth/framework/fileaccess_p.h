@@ -51,6 +51,30 @@ private:
   static void writeBlocks(FileStream &stream, const ByteVector *blocks, unsigned count);
 };
 
+// Bytes that a structure read from a file left there (a large picture) until they are
+// needed: length bytes at offset of file. Nothing is pending without a file.
+struct DeferredBytes
+{
+  File *file = nullptr;
+  long offset = 0;
+  unsigned long length = 0;
+
+  bool pending() const { return file != nullptr; }
+  // The bytes are wanted no longer (the structure got other data).
+  void drop() { file = nullptr; }
+  // Reads the pending bytes into out; true when none are pending afterwards. Bytes the
+  // file no longer holds stay pending, and out unchanged.
+  bool readInto(ByteVector &out)
+  {
+    if(!file)
+      return true;
+    if(!FileAccess::readRange(*file, offset, length, out))
+      return false;
+    file = nullptr;
+    return true;
+  }
+};
+
 } // namespace Mireth
 
 #endif

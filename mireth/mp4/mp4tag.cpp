@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 using namespace Mireth;
@@ -628,11 +627,7 @@ public:
   // invalid Item holds its place in `items`, so that the item's presence and its place
   // among the names are known; an item the caller put there instead, or its removal,
   // ends the deferral unread.
-  struct DeferredCover {
-    long offset;            // of the atom's payload, behind its 8-byte header
-    unsigned long length;   // of the payload
-  };
-  std::optional<DeferredCover> deferredCover;
+  DeferredBytes deferredCover;  // the atom's payload, behind its 8-byte header
 
   // Reads the deferred cover atom into its item as opening would have. False when the
   // stream no longer holds the payload: the deferral stays, so that a save stops instead
@@ -641,15 +636,15 @@ public:
   // Reads the deferred cover atom when `name` is the name of its item.
   void readDeferredCover(const String &name)
   {
-    if(deferredCover && name == coverName())
+    if(deferredCover.pending() && name == coverName())
       readDeferredCover();
   }
   // Ends the deferral unread when the item named `name` is about to be replaced or
   // removed.
   void dropDeferredCover(const String &name)
   {
-    if(deferredCover && name == coverName())
-      deferredCover.reset();
+    if(deferredCover.pending() && name == coverName())
+      deferredCover.drop();
   }
 
   static const String &coverName()
@@ -672,18 +667,17 @@ public:
 
 bool MP4::Tag::TagPrivate::readDeferredCover()
 {
-  if(!deferredCover)
+  if(!deferredCover.pending())
     return true;
   const ItemMap::Iterator place = items.find(coverName());
   if(place == items.end() || place->second.isValid()) {
-    deferredCover.reset();
+    deferredCover.drop();
     return true;
   }
   ByteVector payload;
-  if(!FileAccess::readRange(*file, deferredCover->offset, deferredCover->length, payload))
+  if(!deferredCover.readInto(payload))
     return false;
   items.erase(place);
-  deferredCover.reset();
   parseItem(ByteVector("covr", 4), payload);
   return true;
 }
@@ -838,7 +832,7 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
     const unsigned long payloadLength = static_cast<unsigned long>(atom->length - 8);
     if(coverAtoms == 1 && atom->length >= DeferredCoverSize && atom->name == "covr" &&
        startsWithCover(reader.bytesAt(payloadOffset, 16))) {
-      d->deferredCover = TagPrivate::DeferredCover{payloadOffset, payloadLength};
+      d->deferredCover = DeferredBytes{ file, payloadOffset, payloadLength };
       d->addItem(TagPrivate::coverName(), Item());
       continue;
     }
@@ -1083,7 +1077,7 @@ bool MP4::Tag::save()
 bool MP4::Tag::strip()
 {
   d->items.clear();
-  d->deferredCover.reset();
+  d->deferredCover.drop();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;
   return d->write(AtomPieces());

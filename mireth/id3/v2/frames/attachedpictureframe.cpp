@@ -18,22 +18,12 @@ public:
   String description;
   ByteVector picture;
 
-  // Set while the picture data is still in the file: pictureLength bytes at
-  // pictureOffset. Reading it or giving the frame other data clears it.
-  File *source = nullptr;
-  long pictureOffset = 0;
-  unsigned pictureLength = 0;
+  // Pending while the picture data is still in the file. Reading it or giving the frame
+  // other data ends that.
+  DeferredBytes deferred;
 
   // Reads the picture data when it is still in the file; false when it could not be.
-  bool readPicture()
-  {
-    if(!source)
-      return true;
-    if(!FileAccess::readRange(*source, pictureOffset, pictureLength, picture))
-      return false;
-    source = nullptr;
-    return true;
-  }
+  bool readPicture() { return deferred.readInto(picture); }
 };
 
 AttachedPictureFrame::AttachedPictureFrame() :
@@ -118,13 +108,13 @@ ByteVector AttachedPictureFrame::picture() const
 
 void AttachedPictureFrame::setPicture(const ByteVector &p)
 {
-  d->source = nullptr;
+  d->deferred.drop();
   d->picture = p;
 }
 
 void AttachedPictureFrame::parseFields(const ByteVector &data)
 {
-  d->source = nullptr;
+  d->deferred.drop();
   if(data.size() < 5)
     return;
 
@@ -186,15 +176,14 @@ AttachedPictureFrame *AttachedPictureFrameAccess::createDeferred(const ByteVecto
 
   auto *frame = new AttachedPictureFrame(frameStart, header);
   frame->d->picture = ByteVector();
-  frame->d->source = file;
-  frame->d->pictureOffset = contentOffset + pictureStart;
-  frame->d->pictureLength = frameSize - static_cast<unsigned>(pictureStart);
+  frame->d->deferred =
+    DeferredBytes{ file, contentOffset + pictureStart, frameSize - static_cast<unsigned>(pictureStart) };
   return frame;
 }
 
 bool AttachedPictureFrameAccess::isDeferred(const AttachedPictureFrame *frame)
 {
-  return frame->d->source != nullptr;
+  return frame->d->deferred.pending();
 }
 
 bool AttachedPictureFrameAccess::readDeferred(const AttachedPictureFrame *frame)
