@@ -13,13 +13,15 @@ namespace Codec {
 
 XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, ByteVector *rest)
 {
-  const ByteVector packet = file->packet(index);
-  if(!prefix.isEmpty() && !packet.startsWith(prefix))
+  // The packet's parts are parsed as they lie in the blocks read for its pages: a
+  // comment with a picture is not joined into one block first.
+  std::vector<ByteVector> pieces;
+  if(!PacketAccess::parts(*file, index, pieces))
+    pieces.clear();
+  std::unique_ptr<XiphComment> comment(new XiphComment());
+  if(!XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest))
     return nullptr;
-  XiphComment *comment = new XiphComment(packet.mid(prefix.size()));
-  if(rest)
-    *rest = packet.mid(prefix.size() + XiphCommentAccess::parsedLength(*comment));
-  return comment;
+  return comment.release();
 }
 
 bool saveComment(File *file, unsigned index, const ByteVector &prefix,

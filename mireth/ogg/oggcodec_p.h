@@ -9,6 +9,7 @@
 #include "mireth/toolkit/propertymap.h"
 
 #include <memory>
+#include <vector>
 
 namespace Mireth {
 
@@ -18,6 +19,15 @@ namespace Ogg {
 
 class File;
 class XiphComment;
+
+// What the codecs may ask of an Ogg file beyond its public interface.
+struct PacketAccess
+{
+  // Packet i as the parts it has on the pages it spans (one part for a packet on one
+  // page), views of the bytes the file read for its pages: a comment with a picture is
+  // taken from them without being joined first. False when the packet cannot be read.
+  static bool parts(File &file, unsigned i, std::vector<ByteVector> &pieces);
+};
 
 namespace Codec {
 

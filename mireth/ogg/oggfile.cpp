@@ -1,6 +1,7 @@
 #include "mireth/ogg/oggfile.h"
 
 #include "mireth/framework/fileaccess_p.h"
+#include "mireth/ogg/oggcodec_p.h"
 #include "mireth/ogg/oggpage.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
@@ -350,6 +351,15 @@ public:
     return true;
   }
 
+  // The parts of a packet on the pages it spans (found by findPacket()), as offsets in
+  // the file and sizes, and whether those pages follow one another in the file (no page
+  // of another stream between them). False when the packet is larger than a packet may
+  // be.
+  bool packetRanges(std::size_t first, unsigned position, std::size_t last,
+                    std::vector<std::pair<long, unsigned>> &parts, bool &contiguous) const;
+  // The block that holds the bytes from start to end, if one does.
+  Block *blockHolding(long start, long end);
+
   void dropBlocks()
   {
     openPacketStart = -1;
@@ -414,6 +424,43 @@ ByteVector joinParts(ByteVector &range, long rangeStart,
 
 } // namespace
 
+bool File::FilePrivate::packetRanges(std::size_t first, unsigned position, std::size_t last,
+                                     std::vector<std::pair<long, unsigned>> &parts,
+                                     bool &contiguous) const
+{
+  parts.reserve(last - first + 1);
+  unsigned long long size = 0;
+  for(std::size_t k = first; k <= last; ++k) {
+    const Page *page = pages[k].get();
+    const PageHeader *header = page->header();
+    const int *sizes = header->packetSizeData();
+    const unsigned at = k == first ? position : 0;
+    long offset = page->fileOffset() + header->size();
+    for(unsigned j = 0; j < at; ++j)
+      offset += sizes[j];
+    parts.emplace_back(offset, static_cast<unsigned>(sizes[at]));
+    size += static_cast<unsigned>(sizes[at]);
+  }
+  if(size > MaxPacketSize)
+    return false;
+  long following = pages[first]->fileOffset();
+  for(std::size_t k = first; k < last; ++k)
+    following += pages[k]->size();
+  contiguous = following == pages[last]->fileOffset();
+  return true;
+}
+
+File::FilePrivate::Block *File::FilePrivate::blockHolding(long start, long end)
+{
+  for(Block &block : blocks) {
+    if(block.offset >= 0 && start >= block.offset &&
+       static_cast<unsigned long long>(end) <=
+         static_cast<unsigned long long>(block.offset) + block.bytes.size())
+      return &block;
+  }
+  return nullptr;
+}
+
 ByteVector File::packet(unsigned int i)
 {
   const auto dirty = d->dirtyPackets.find(i);
@@ -428,42 +475,21 @@ ByteVector File::packet(unsigned int i)
   if(first == last)
     return d->pages[first]->packetAt(position);
 
-  // A packet of several pages (a comment with a picture): the parts of it on each page,
-  // as offsets in the file. When the pages follow one another (no other stream between
-  // them), the packet is made in the storage of the block that holds them all: the one
-  // that reading the pages left in memory, or else one read of the range.
+  // A packet of several pages (a comment with a picture). When the pages follow one
+  // another, the packet is made in the storage of the block that holds them all: the
+  // one that reading the pages left in memory, or else one read of the range.
   std::vector<std::pair<long, unsigned>> parts;
-  parts.reserve(last - first + 1);
-  unsigned long long size = 0;
-  for(std::size_t k = first; k <= last; ++k) {
-    const Page *page = d->pages[k].get();
-    const PageHeader *header = page->header();
-    const int *sizes = header->packetSizeData();
-    const unsigned at = k == first ? position : 0;
-    long offset = page->fileOffset() + header->size();
-    for(unsigned j = 0; j < at; ++j)
-      offset += sizes[j];
-    parts.emplace_back(offset, static_cast<unsigned>(sizes[at]));
-    size += static_cast<unsigned>(sizes[at]);
-  }
-  if(size > MaxPacketSize)
+  bool contiguous = false;
+  if(!d->packetRanges(first, position, last, parts, contiguous))
     return ByteVector();
   const long rangeStart = parts.front().first;
   const long rangeEnd = parts.back().first + static_cast<long>(parts.back().second);
-  long following = d->pages[first]->fileOffset();
-  for(std::size_t k = first; k < last; ++k)
-    following += d->pages[k]->size();
-  const bool contiguous = following == d->pages[last]->fileOffset();
   if(contiguous) {
-    for(FilePrivate::Block &block : d->blocks) {
-      if(block.offset >= 0 && rangeStart >= block.offset &&
-         static_cast<unsigned long long>(rangeEnd) <=
-           static_cast<unsigned long long>(block.offset) + block.bytes.size()) {
-        ByteVector range = block.bytes.mid(static_cast<unsigned>(rangeStart - block.offset),
-                                           static_cast<unsigned>(rangeEnd - rangeStart));
-        block = FilePrivate::Block();
-        return joinParts(range, rangeStart, parts);
-      }
+    if(FilePrivate::Block *block = d->blockHolding(rangeStart, rangeEnd)) {
+      ByteVector range = block->bytes.mid(static_cast<unsigned>(rangeStart - block->offset),
+                                          static_cast<unsigned>(rangeEnd - rangeStart));
+      *block = FilePrivate::Block();
+      return joinParts(range, rangeStart, parts);
     }
     ByteVector range;
     seek(rangeStart);
@@ -476,6 +502,45 @@ ByteVector File::packet(unsigned int i)
   for(std::size_t k = first; k <= last; ++k)
     pieces.append(d->pages[k]->packetAt(k == first ? position : 0));
   return pieces.toByteVector(ByteVector());
+}
+
+bool PacketAccess::parts(File &file, unsigned i, std::vector<ByteVector> &pieces)
+{
+  pieces.clear();
+  File::FilePrivate *d = file.d;
+  const auto dirty = d->dirtyPackets.find(i);
+  if(dirty != d->dirtyPackets.end()) {
+    pieces.push_back(dirty->second);
+    return true;
+  }
+
+  std::size_t first;
+  std::size_t last;
+  unsigned position;
+  if(!file.readPages(i) || !d->findPacket(i, first, position, last))
+    return false;
+  if(first == last) {
+    pieces.push_back(d->pages[first]->packetAt(position));
+    return true;
+  }
+
+  // Views of the block that holds the pages, which stays as it is; else the pages'
+  // own reads.
+  std::vector<std::pair<long, unsigned>> parts;
+  bool contiguous = false;
+  if(!d->packetRanges(first, position, last, parts, contiguous))
+    return false;
+  pieces.reserve(parts.size());
+  const long rangeStart = parts.front().first;
+  const long rangeEnd = parts.back().first + static_cast<long>(parts.back().second);
+  if(const File::FilePrivate::Block *block = contiguous ? d->blockHolding(rangeStart, rangeEnd) : nullptr) {
+    for(const auto &part : parts)
+      pieces.push_back(block->bytes.mid(static_cast<unsigned>(part.first - block->offset), part.second));
+    return true;
+  }
+  for(std::size_t k = first; k <= last; ++k)
+    pieces.push_back(d->pages[k]->packetAt(k == first ? position : 0));
+  return true;
 }
 
 unsigned int File::packetSize(unsigned int i)

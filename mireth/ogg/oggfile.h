@@ -65,6 +65,7 @@ private:
   // Pages and page headers read their bytes through readAt().
   friend class Page;
   friend class PageHeader;
+  friend struct PacketAccess;
 
   // Up to length bytes at offset (fewer at the end of the file), taken from the block
   // read last when it holds them, else read with the block that follows them.

@@ -100,6 +100,7 @@ public:
 
 private:
   friend class File;
+  friend struct PacketAccess;
 
   // The packet at position on this page (its part on the page); empty for a position
   // past the last one. Cuts it from the page's data without listing the others.

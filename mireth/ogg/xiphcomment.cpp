@@ -5,6 +5,7 @@
 #include "mireth/flac/flacpicture_p.h"
 #include "mireth/toolkit/bytevector_p.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,6 +102,124 @@ bool keyMatches(const char *key, unsigned length, const char *name)
   return *name == '\0';
 }
 
+// Reads the bytes of a list of pieces (the parts of a packet on the pages it spans)
+// from the front, as one sequence. Sizes are 64-bit; callers check what remains first.
+class PieceReader
+{
+public:
+  PieceReader(const ByteVector *pieces, std::size_t count) :
+    m_pieces(pieces), m_count(count)
+  {
+    for(std::size_t i = 0; i < count; ++i)
+      m_remaining += pieces[i].size();
+    settle();
+  }
+
+  unsigned long long remaining() const { return m_remaining; }
+
+  // Copies up to n bytes from the front to out without taking them; how many it copied.
+  unsigned peek(char *out, unsigned n) const
+  {
+    unsigned done = 0;
+    std::size_t index = m_index;
+    unsigned offset = m_offset;
+    while(done < n && index < m_count) {
+      const ByteVector &piece = m_pieces[index];
+      const unsigned part = std::min(n - done, piece.size() - offset);
+      if(part)
+        std::memcpy(out + done, piece.data() + offset, part);
+      done += part;
+      ++index;
+      offset = 0;
+    }
+    return done;
+  }
+
+  void skip(unsigned long long n)
+  {
+    n = std::min(n, m_remaining);
+    m_remaining -= n;
+    while(n > 0) {
+      const unsigned part = static_cast<unsigned>(
+        std::min<unsigned long long>(n, m_pieces[m_index].size() - m_offset));
+      m_offset += part;
+      n -= part;
+      settle();
+    }
+  }
+
+  // The next 4 bytes as a little-endian number (4 bytes remain).
+  unsigned readUInt()
+  {
+    unsigned char bytes[4];
+    peek(reinterpret_cast<char *>(bytes), 4);
+    skip(4);
+    return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
+           static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24;
+  }
+
+  // Takes the next n bytes (n remain) when they lie in one piece: that piece and their
+  // offset in it.
+  bool view(unsigned n, const ByteVector *&piece, unsigned &offset)
+  {
+    if(m_index >= m_count || m_pieces[m_index].size() - m_offset < n)
+      return false;
+    piece = &m_pieces[m_index];
+    offset = m_offset;
+    skip(n);
+    return true;
+  }
+
+  // The next n bytes (n remain): a view when they lie in one piece, else a copy.
+  ByteVector take(unsigned n)
+  {
+    const ByteVector *piece = nullptr;
+    unsigned offset = 0;
+    if(view(n, piece, offset))
+      return piece->mid(offset, n);
+    ByteVector joined = ByteVectorAccess::uninitialised(n);
+    peek(joined.data(), n);
+    skip(n);
+    return joined;
+  }
+
+  // The next n bytes (n remain) as views of the pieces they lie in.
+  void takeParts(unsigned n, std::vector<ByteVector> &parts)
+  {
+    while(n > 0) {
+      const unsigned part = std::min(n, m_pieces[m_index].size() - m_offset);
+      parts.push_back(m_pieces[m_index].mid(m_offset, part));
+      skip(part);
+      n -= part;
+    }
+  }
+
+private:
+  // Moves past pieces that are used up (or empty).
+  void settle()
+  {
+    while(m_index < m_count && m_offset >= m_pieces[m_index].size()) {
+      ++m_index;
+      m_offset = 0;
+    }
+  }
+
+  const ByteVector *m_pieces;
+  std::size_t m_count;
+  std::size_t m_index = 0;
+  unsigned m_offset = 0;
+  unsigned long long m_remaining = 0;
+};
+
+ByteVector joinPieces(const std::vector<ByteVector> &pieces)
+{
+  unsigned long long size = 0;
+  for(const ByteVector &piece : pieces)
+    size += piece.size();
+  PieceReader reader(pieces.data(), pieces.size());
+  return reader.take(static_cast<unsigned>(size));
+}
+
 } // namespace
 
 class XiphComment::XiphCommentPrivate
@@ -127,12 +246,16 @@ public:
   {
     ByteVector base64;
     bool isBlock;
+    // The text in the parts of a packet it spans, where it was not in one of them.
+    std::vector<ByteVector> parts;
   };
   std::vector<PictureField> pictureFields;
 
   // Where the field list of the data last parsed ended, or the data's size when the
   // list did not end where its count said: what lies behind it is not the comment's.
   unsigned parsedLength = 0;
+
+  void parse(const ByteVector *pieces, std::size_t count, unsigned long long skip);
 
   // The picture fields that decode, appended to the pictures.
   void decodePictures()
@@ -142,7 +265,8 @@ public:
     std::vector<PictureField> fields;
     fields.swap(pictureFields);
     for(const PictureField &field : fields) {
-      const ByteVector decoded = ByteVector::fromBase64(field.base64);
+      const ByteVector decoded =
+        ByteVector::fromBase64(field.parts.empty() ? field.base64 : joinPieces(field.parts));
       if(decoded.isEmpty())
         continue;
       std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
@@ -544,40 +668,92 @@ bool XiphComment::unionProperties(PropertyMap &properties) const
 
 void XiphComment::parse(const ByteVector &data)
 {
+  d->parse(&data, 1, 0);
+}
+
+bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<ByteVector> &pieces,
+                                    const ByteVector &prefix, ByteVector *rest)
+{
+  if(!prefix.isEmpty()) {
+    PieceReader reader(pieces.data(), pieces.size());
+    ByteVector head(prefix.size(), '\0');
+    if(reader.peek(head.data(), prefix.size()) != prefix.size() || head != prefix)
+      return false;
+  }
+  comment.d->parse(pieces.data(), pieces.size(), prefix.size());
+  if(rest) {
+    PieceReader reader(pieces.data(), pieces.size());
+    reader.skip(static_cast<unsigned long long>(prefix.size()) + comment.d->parsedLength);
+    *rest = reader.take(static_cast<unsigned>(reader.remaining()));
+  }
+  return true;
+}
+
+// The data is the bytes of the pieces one after the other, less the first `skip` of
+// them (a codec's prefix). A field in one piece is read in place; one that spans pieces
+// is copied, but for the text of a picture, which is kept as the parts it spans.
+void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_t pieceCount,
+                                            unsigned long long skip)
+{
+  PieceReader reader(pieces, pieceCount);
+  reader.skip(skip);
   // Positions and sizes are 64-bit so that no length from the file can wrap them; each
   // length is checked against what remains before it is used.
-  const unsigned long long size = data.size();
-  d->parsedLength = data.size();
+  const unsigned long long size = reader.remaining();
+  parsedLength = static_cast<unsigned>(size);
   if(size < 4)
     return;
-  const unsigned vendorLength = data.toUInt(0, false);
+  const unsigned vendorLength = reader.readUInt();
   if(vendorLength > size - 4)
     return;
-  d->vendorID = String(data.mid(4, vendorLength), String::UTF8);
+  vendorID = String(reader.take(vendorLength), String::UTF8);
 
   unsigned long long pos = 4ULL + vendorLength;
   if(size - pos < 4)
     return;
-  const unsigned count = data.toUInt(static_cast<unsigned>(pos), false);
+  const unsigned count = reader.readUInt();
   pos += 4;
   if(count == 0)
-    d->parsedLength = static_cast<unsigned>(pos);
+    parsedLength = static_cast<unsigned>(pos);
   // Every field takes at least its 4-byte length.
   if(count == 0 || count > (size - pos) / 4)
     return;
 
-  const char *const bytes = data.data();
-  FieldListMap &fields = d->fields;
   for(unsigned i = 0; i < count; ++i) {
     if(size - pos < 4)
       return;
-    const unsigned length = data.toUInt(static_cast<unsigned>(pos), false);
+    const unsigned length = reader.readUInt();
     pos += 4;
     if(length > size - pos)
       return;
-    const unsigned textOffset = static_cast<unsigned>(pos);
-    const char *const text = bytes + textOffset;
     pos += length;
+    // An empty field has no key.
+    if(length == 0)
+      continue;
+
+    const ByteVector *piece = nullptr;
+    unsigned textOffset = 0;
+    ByteVector joined;
+    if(!reader.view(length, piece, textOffset)) {
+      // A field across pieces: a picture's text stays in them.
+      char head[PictureFieldPrefixSize];
+      const unsigned headSize = reader.peek(head, PictureFieldPrefixSize);
+      const unsigned CoverArtPrefixSize = 9;
+      const bool isPicture = headSize == PictureFieldPrefixSize &&
+                             head[PictureFieldPrefixSize - 1] == '=' &&
+                             keyMatches(head, PictureFieldPrefixSize - 1, PictureKey);
+      if(isPicture || (headSize >= CoverArtPrefixSize && head[CoverArtPrefixSize - 1] == '=' &&
+                       keyMatches(head, CoverArtPrefixSize - 1, CoverArtKey))) {
+        const unsigned prefixSize = isPicture ? PictureFieldPrefixSize : CoverArtPrefixSize;
+        reader.skip(prefixSize);
+        pictureFields.push_back({ByteVector(), isPicture, {}});
+        reader.takeParts(length - prefixSize, pictureFields.back().parts);
+        continue;
+      }
+      joined = reader.take(length);
+      piece = &joined;
+    }
+    const char *const text = piece->data() + textOffset;
 
     const void *equals = std::memchr(text, '=', length);
     if(!equals || equals == text)
@@ -606,17 +782,17 @@ void XiphComment::parse(const ByteVector &data)
 
     const bool isPicture = keyMatches(text, keyLength, PictureKey);
     if(isPicture || keyMatches(text, keyLength, CoverArtKey)) {
-      d->pictureFields.push_back({data.mid(valueOffset, valueLength), isPicture});
+      pictureFields.push_back({piece->mid(valueOffset, valueLength), isPicture, {}});
       continue;
     }
 
     // Like addField(key, value, false): an empty value adds nothing.
-    const String value(data.mid(valueOffset, valueLength), String::UTF8);
+    const String value(piece->mid(valueOffset, valueLength), String::UTF8);
     if(value.isEmpty())
       continue;
     fields[keyString(text, keyLength, hasLowerCase)].append(value);
   }
-  d->parsedLength = static_cast<unsigned>(pos);
+  parsedLength = static_cast<unsigned>(pos);
 }
 
 } // namespace Ogg

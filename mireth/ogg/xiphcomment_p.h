@@ -3,6 +3,8 @@
 
 #include "mireth/ogg/xiphcomment.h"
 
+#include <vector>
+
 namespace Mireth {
 namespace Ogg {
 
@@ -22,6 +24,14 @@ struct XiphCommentAccess
   // it (a framing bit, padding, a codec's own data) are not the comment's. The data's
   // size when its field list was cut short.
   static unsigned parsedLength(const XiphComment &comment);
+
+  // Parses a header packet, given as the parts it has on the pages it spans, that begins
+  // with prefix (which may be empty) and holds the comment behind it; the parts are
+  // not joined (a picture's text is left in them until the pictures are asked for).
+  // False, the comment unchanged, when the packet does not begin with the prefix. When
+  // rest is given it gets the bytes behind the comment block.
+  static bool parsePacket(XiphComment &comment, const std::vector<ByteVector> &pieces,
+                          const ByteVector &prefix, ByteVector *rest);
 };
 
 } // namespace Ogg

@@ -114,6 +114,9 @@ TEST(OpusFile, KeepsTheDataBehindTheCommentsThatAsksToBeKept)
   } cases[] = {
     { "data to keep", ByteVector("\x01" "binary\x00" "data", 12), ByteVector("\x01" "binary\x00" "data", 12) },
     { "padding", ByteVector(16, '\0'), ByteVector() },
+    // Behind a comment on one page, and on the pages the packet goes on to.
+    { "data to keep on further pages", ByteVector("\x01", 1) + makePacket(70000, 'k'),
+      ByteVector("\x01", 1) + makePacket(70000, 'k') },
     { "nothing", ByteVector(), ByteVector() },
   };
   for(const auto &c : cases) {

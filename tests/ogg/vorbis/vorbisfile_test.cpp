@@ -1,10 +1,12 @@
 #include "mireth/ogg/vorbis/vorbisfile.h"
 
 #include "mireth/flac/flacpicture.h"
+#include "mireth/framework/bytevectorstream.h"
 #include "ogg/oggcodectestfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 using namespace Mireth;
@@ -87,6 +89,91 @@ TEST(VorbisFile, ReadsFilesTaggedByOggencAndMutagen)
     EXPECT_EQ(FLAC::Picture::BackCover, pictures[1]->type());
     EXPECT_EQ(4, pictures[1]->width());
     EXPECT_EQ(2, pictures[1]->height());
+  }
+}
+
+TEST(VorbisFile, ReadsACommentWhosePagesSplitItAnywhere)
+{
+  // A comment packet that spans pages is read from the parts on its pages: a page ends
+  // every 255 bytes of it here (and, in the second run, a page of another stream comes
+  // between each two), and a longer vendor string moves every field across those ends,
+  // so that lengths, keys, values and pictures are all split at every place. The
+  // comment must read as the same packet read in one piece does.
+  FLAC::Picture picture;
+  picture.setType(FLAC::Picture::FrontCover);
+  picture.setMimeType("image/png");
+  picture.setDescription("cover");
+  picture.setData(makePacket(500, 'p'));
+  const ByteVector pictureText = picture.render().toBase64();
+  std::vector<ByteVector> fields = {
+    ByteVector("TITLE=Short"),
+    ByteVector("ARTIST=") + String(std::wstring(150, L'\x00E9')).data(String::UTF8),
+    ByteVector("METADATA_BLOCK_PICTURE=") + pictureText,
+    ByteVector("coverart=") + makePacket(300, 'c').toBase64(),
+    ByteVector(),
+    ByteVector("BAD\x01KEY=value", 13),
+    ByteVector("=no key"),
+    ByteVector("METADATA_BLOCK_PICTUR=near miss"),
+    ByteVector("album=") + ByteVector(300, 'a'),
+  };
+  for(bool interleaved : {false, true}) {
+    for(unsigned vendorLength = 0; vendorLength < 255; vendorLength += interleaved ? 7 : 1) {
+      SCOPED_TRACE(::testing::Message() << "vendor " << vendorLength << (interleaved ? ", interleaved" : ""));
+      ByteVector packet("\x03vorbis", 7);
+      packet.append(ByteVector::fromUInt(vendorLength, false));
+      packet.append(ByteVector(vendorLength, 'v'));
+      packet.append(ByteVector::fromUInt(static_cast<unsigned>(fields.size()), false));
+      for(const ByteVector &field : fields) {
+        packet.append(ByteVector::fromUInt(field.size(), false));
+        packet.append(field);
+      }
+      packet.append(char(1));
+
+      const unsigned serial = 0xC0DEC;
+      const unsigned other = 0x0BE5;
+      unsigned sequence = 0;
+      unsigned otherSequence = 0;
+      ByteVector bytes = packetPage(serial, sequence++, FirstPage, 0, {vorbisIdentification(2, 44100, 128000)});
+      if(interleaved)
+        bytes.append(packetPage(other, otherSequence++, FirstPage, 0, {makePacket(40, 'o')}));
+      const ByteVector setup = makePacket(30, 's');
+      for(unsigned at = 0; at < packet.size(); at += 255) {
+        PageLayout layout;
+        layout.serial = serial;
+        layout.sequence = sequence++;
+        layout.flags = at > 0 ? Continued : 0;
+        const unsigned part = std::min(255U, packet.size() - at);
+        layout.data = packet.mid(at, part);
+        layout.packetSizes = {part};
+        if(at + 255 < packet.size()) {
+          layout.lastUnfinished = true;
+        }
+        else {
+          layout.packetSizes.push_back(setup.size());
+          layout.data.append(setup);
+        }
+        bytes.append(buildPage(layout));
+        if(interleaved)
+          bytes.append(packetPage(other, otherSequence++, 0, 0, {makePacket(40, 'o')}));
+      }
+      bytes.append(packetPage(serial, sequence++, LastPage, 44100, {makePacket(1000, 'z')}));
+
+      ByteVectorStream stream(bytes);
+      Vorbis::File file(&stream);
+      ASSERT_TRUE(file.isValid());
+      EXPECT_EQ(packet, file.packet(1));
+      const Ogg::XiphComment whole(packet.mid(7));
+      Ogg::XiphComment &read = *file.tag();
+      EXPECT_EQ(whole.vendorID(), read.vendorID());
+      EXPECT_EQ(whole.fieldListMap(), read.fieldListMap());
+      EXPECT_EQ(String("Short"), read.title());
+      EXPECT_EQ(String(std::wstring(150, L'\x00E9')), read.artist());
+      const List<FLAC::Picture *> pictures = read.pictureList();
+      ASSERT_EQ(2U, pictures.size());
+      EXPECT_EQ(picture.render(), pictures.front()->render());
+      EXPECT_EQ(makePacket(300, 'c'), pictures.back()->data());
+      EXPECT_EQ(1000, file.audioProperties()->lengthInMilliseconds());
+    }
   }
 }
 
