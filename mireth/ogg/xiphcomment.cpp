@@ -4,6 +4,7 @@
 #include "mireth/flac/flacpicture.h"
 #include "mireth/flac/flacpicture_p.h"
 #include "mireth/toolkit/bytevector_p.h"
+#include "mireth/toolkit/piecereader_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,124 +103,6 @@ bool keyMatches(const char *key, unsigned length, const char *name)
   return *name == '\0';
 }
 
-// Reads the bytes of a list of pieces (the parts of a packet on the pages it spans)
-// from the front, as one sequence. Sizes are 64-bit; callers check what remains first.
-class PieceReader
-{
-public:
-  PieceReader(const ByteVector *pieces, std::size_t count) :
-    m_pieces(pieces), m_count(count)
-  {
-    for(std::size_t i = 0; i < count; ++i)
-      m_remaining += pieces[i].size();
-    settle();
-  }
-
-  unsigned long long remaining() const { return m_remaining; }
-
-  // Copies up to n bytes from the front to out without taking them; how many it copied.
-  unsigned peek(char *out, unsigned n) const
-  {
-    unsigned done = 0;
-    std::size_t index = m_index;
-    unsigned offset = m_offset;
-    while(done < n && index < m_count) {
-      const ByteVector &piece = m_pieces[index];
-      const unsigned part = std::min(n - done, piece.size() - offset);
-      if(part)
-        std::memcpy(out + done, piece.data() + offset, part);
-      done += part;
-      ++index;
-      offset = 0;
-    }
-    return done;
-  }
-
-  void skip(unsigned long long n)
-  {
-    n = std::min(n, m_remaining);
-    m_remaining -= n;
-    while(n > 0) {
-      const unsigned part = static_cast<unsigned>(
-        std::min<unsigned long long>(n, m_pieces[m_index].size() - m_offset));
-      m_offset += part;
-      n -= part;
-      settle();
-    }
-  }
-
-  // The next 4 bytes as a little-endian number (4 bytes remain).
-  unsigned readUInt()
-  {
-    unsigned char bytes[4];
-    peek(reinterpret_cast<char *>(bytes), 4);
-    skip(4);
-    return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
-           static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24;
-  }
-
-  // Takes the next n bytes (n remain) when they lie in one piece: that piece and their
-  // offset in it.
-  bool view(unsigned n, const ByteVector *&piece, unsigned &offset)
-  {
-    if(m_index >= m_count || m_pieces[m_index].size() - m_offset < n)
-      return false;
-    piece = &m_pieces[m_index];
-    offset = m_offset;
-    skip(n);
-    return true;
-  }
-
-  // The next n bytes (n remain): a view when they lie in one piece, else a copy.
-  ByteVector take(unsigned n)
-  {
-    const ByteVector *piece = nullptr;
-    unsigned offset = 0;
-    if(view(n, piece, offset))
-      return piece->mid(offset, n);
-    ByteVector joined = ByteVectorAccess::uninitialised(n);
-    peek(joined.data(), n);
-    skip(n);
-    return joined;
-  }
-
-  // The next n bytes (n remain) as views of the pieces they lie in.
-  void takeParts(unsigned n, std::vector<ByteVector> &parts)
-  {
-    while(n > 0) {
-      const unsigned part = std::min(n, m_pieces[m_index].size() - m_offset);
-      parts.push_back(m_pieces[m_index].mid(m_offset, part));
-      skip(part);
-      n -= part;
-    }
-  }
-
-private:
-  // Moves past pieces that are used up (or empty).
-  void settle()
-  {
-    while(m_index < m_count && m_offset >= m_pieces[m_index].size()) {
-      ++m_index;
-      m_offset = 0;
-    }
-  }
-
-  const ByteVector *m_pieces;
-  std::size_t m_count;
-  std::size_t m_index = 0;
-  unsigned m_offset = 0;
-  unsigned long long m_remaining = 0;
-};
-
-ByteVector joinPieces(const std::vector<ByteVector> &pieces)
-{
-  unsigned long long size = 0;
-  for(const ByteVector &piece : pieces)
-    size += piece.size();
-  PieceReader reader(pieces.data(), pieces.size());
-  return reader.take(static_cast<unsigned>(size));
-}
-
 } // namespace
 
 class XiphComment::XiphCommentPrivate
@@ -266,7 +149,7 @@ public:
     fields.swap(pictureFields);
     for(const PictureField &field : fields) {
       const ByteVector decoded =
-        ByteVector::fromBase64(field.parts.empty() ? field.base64 : joinPieces(field.parts));
+        ByteVector::fromBase64(field.parts.empty() ? field.base64 : PieceReader::join(field.parts));
       if(decoded.isEmpty())
         continue;
       std::unique_ptr<FLAC::Picture> picture(new FLAC::Picture());
@@ -671,18 +554,23 @@ void XiphComment::parse(const ByteVector &data)
   d->parse(&data, 1, 0);
 }
 
+void XiphCommentAccess::parse(XiphComment &comment, const std::vector<ByteVector> &parts)
+{
+  comment.d->parse(parts.data(), parts.size(), 0);
+}
+
 bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<ByteVector> &pieces,
                                     const ByteVector &prefix, ByteVector *rest)
 {
   if(!prefix.isEmpty()) {
-    PieceReader reader(pieces.data(), pieces.size());
+    PieceReader reader(pieces);
     ByteVector head(prefix.size(), '\0');
     if(reader.peek(head.data(), prefix.size()) != prefix.size() || head != prefix)
       return false;
   }
   comment.d->parse(pieces.data(), pieces.size(), prefix.size());
   if(rest) {
-    PieceReader reader(pieces.data(), pieces.size());
+    PieceReader reader(pieces);
     reader.skip(static_cast<unsigned long long>(prefix.size()) + comment.d->parsedLength);
     *rest = reader.take(static_cast<unsigned>(reader.remaining()));
   }
@@ -703,7 +591,7 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
   parsedLength = static_cast<unsigned>(size);
   if(size < 4)
     return;
-  const unsigned vendorLength = reader.readUInt();
+  const unsigned vendorLength = reader.readUInt32LE();
   if(vendorLength > size - 4)
     return;
   vendorID = String(reader.take(vendorLength), String::UTF8);
@@ -711,7 +599,7 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
   unsigned long long pos = 4ULL + vendorLength;
   if(size - pos < 4)
     return;
-  const unsigned count = reader.readUInt();
+  const unsigned count = reader.readUInt32LE();
   pos += 4;
   if(count == 0)
     parsedLength = static_cast<unsigned>(pos);
@@ -722,7 +610,7 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
   for(unsigned i = 0; i < count; ++i) {
     if(size - pos < 4)
       return;
-    const unsigned length = reader.readUInt();
+    const unsigned length = reader.readUInt32LE();
     pos += 4;
     if(length > size - pos)
       return;

@@ -25,6 +25,9 @@ struct XiphCommentAccess
   // size when its field list was cut short.
   static unsigned parsedLength(const XiphComment &comment);
 
+  // Parses the comment block given as the parts it lies in (see parsePacket()).
+  static void parse(XiphComment &comment, const std::vector<ByteVector> &parts);
+
   // Parses a header packet, given as the parts it has on the pages it spans, that begins
   // with prefix (which may be empty) and holds the comment behind it; the parts are
   // not joined (a picture's text is left in them until the pictures are asked for).

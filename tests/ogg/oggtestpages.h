@@ -10,6 +10,7 @@
 #include "mireth/toolkit/bytevector.h"
 #include "support/testfiles.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,37 @@ inline ByteVector makePacket(unsigned n, char tag)
   for(unsigned i = 0; i < n; ++i)
     bytes[i] = static_cast<char>(tag + static_cast<char>(i % 61));
   return p;
+}
+
+// Pages that hold packet in parts of 255 bytes, one part a page (the last part followed
+// by the packets of behind), numbered from sequence on; each page is followed by
+// between (a page of another stream, or nothing).
+inline ByteVector splitPacketPages(unsigned serial, unsigned &sequence, const ByteVector &packet,
+                                   const std::vector<ByteVector> &behind,
+                                   const ByteVector &between = ByteVector())
+{
+  ByteVector bytes;
+  for(unsigned at = 0; at < packet.size(); at += 255) {
+    PageLayout layout;
+    layout.serial = serial;
+    layout.sequence = sequence++;
+    layout.flags = at > 0 ? Continued : 0;
+    const unsigned part = std::min(255U, packet.size() - at);
+    layout.data = packet.mid(at, part);
+    layout.packetSizes = {part};
+    if(at + 255 < packet.size()) {
+      layout.lastUnfinished = true;
+    }
+    else {
+      for(const ByteVector &p : behind) {
+        layout.packetSizes.push_back(p.size());
+        layout.data.append(p);
+      }
+    }
+    bytes.append(buildPage(layout));
+    bytes.append(between);
+  }
+  return bytes;
 }
 
 struct ParsedPage

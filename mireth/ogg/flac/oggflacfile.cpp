@@ -1,9 +1,12 @@
 #include "mireth/ogg/flac/oggflacfile.h"
 
 #include "mireth/ogg/oggcodec_p.h"
+#include "mireth/ogg/xiphcomment_p.h"
+#include "mireth/toolkit/piecereader_p.h"
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace Mireth {
 namespace Ogg {
@@ -34,7 +37,9 @@ public:
   std::unique_ptr<Ogg::XiphComment> comment;
   std::unique_ptr<Mireth::FLAC::Properties> properties;
   ByteVector streamInfoData;
-  ByteVector xiphCommentData;
+  // The comment block's body as the parts of its packet on the pages it spans: a
+  // comment with a picture is parsed from them without being joined first.
+  std::vector<ByteVector> xiphCommentParts;
   long streamStart = 0;
   long streamLength = 0;
   bool scanned = false;
@@ -101,7 +106,7 @@ bool File::save()
   setPacket(d->commentPacket, packet);
   if(!Ogg::File::save())
     return false;
-  d->xiphCommentData = body;
+  d->xiphCommentParts.assign(1, body);
   return true;
 }
 
@@ -124,7 +129,7 @@ ByteVector File::streamInfoData()
 ByteVector File::xiphCommentData()
 {
   scan();
-  return d->xiphCommentData;
+  return PieceReader::join(d->xiphCommentParts);
 }
 
 long File::streamLength()
@@ -140,8 +145,9 @@ void File::read(bool readProperties, AudioProperties::ReadStyle style)
     setValid(false);
     return;
   }
-  d->comment.reset(d->hasXiphComment ? new Ogg::XiphComment(d->xiphCommentData)
-                                     : new Ogg::XiphComment());
+  d->comment.reset(new Ogg::XiphComment());
+  if(d->hasXiphComment)
+    XiphCommentAccess::parse(*d->comment, d->xiphCommentParts);
   if(readProperties)
     d->properties.reset(new Mireth::FLAC::Properties(d->streamInfoData, d->streamLength, style));
 }
@@ -182,17 +188,26 @@ void File::scan()
   long bodyLengths = streamInfoLength;
 
   bool last = (static_cast<unsigned char>(metadata[0]) & LastBlockFlag) != 0;
+  // The blocks behind it are looked at in the parts of their packets, not joined: only
+  // the comment is read, and a picture block needs just its header.
+  std::vector<ByteVector> parts;
   for(unsigned i = next; !last; ++i) {
     if(i - next >= MaxHeaderPackets)
       return;
-    const ByteVector block = packet(i);
-    if(block.size() < BlockHeaderSize)
+    if(!PacketAccess::parts(*this, i, parts))
+      parts.clear();
+    PieceReader block(parts);
+    unsigned char header[BlockHeaderSize];
+    if(block.peek(reinterpret_cast<char *>(header), BlockHeaderSize) < BlockHeaderSize)
       return;
-    const unsigned char flags = static_cast<unsigned char>(block[0]);
-    const unsigned blockLength = block.toUInt(1U, 3U, true);
+    block.skip(BlockHeaderSize);
+    const unsigned char flags = header[0];
+    const unsigned blockLength = static_cast<unsigned>(header[1]) << 16 |
+                                 static_cast<unsigned>(header[2]) << 8 | header[3];
     last = (flags & LastBlockFlag) != 0;
     if((flags & 0x7F) == VorbisCommentBlock) {
-      d->xiphCommentData = block.mid(BlockHeaderSize, blockLength);
+      d->xiphCommentParts.clear();
+      block.takeParts(blockLength, d->xiphCommentParts);
       d->commentPacket = i;
       d->hasXiphComment = true;
       d->commentIsLastBlock = last;

@@ -2,6 +2,7 @@
 
 #include "flac/flactestfiles.h"
 #include "mireth/flac/flacpicture.h"
+#include "mireth/framework/bytevectorstream.h"
 #include "ogg/oggtestpages.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,40 @@ TEST(OggFlacFile, SavesTheCommentPacketAndLeavesTheAudioPages)
     EXPECT_FALSE(file.tag()->contains("LYRICS")) << name;
     EXPECT_EQ(Ogg::FLAC::File(MirethTest::dataPath(name).c_str()).audioProperties()->lengthInMilliseconds(),
               file.audioProperties()->lengthInMilliseconds()) << name;
+  }
+}
+
+TEST(OggFlacFile, ReadsBlocksWhosePagesSplitThem)
+{
+  // A picture block and a comment block that span pages of 255 bytes each: the block
+  // headers and the comment are read from the parts on the pages.
+  Ogg::XiphComment comment;
+  comment.setTitle("Split");
+  comment.addField("LYRICS", String(std::string(1000, 'l')));
+  const ByteVector body = comment.render(false);
+  for(unsigned lead : {0U, 100U, 254U}) {
+    SCOPED_TRACE(lead);
+    const unsigned serial = 0xF1AC;
+    unsigned sequence = 0;
+    ByteVector bytes = packetPage(serial, sequence++, FirstPage, 0, {mappingHeader(1, 0)});
+    bytes.append(splitPacketPages(serial, sequence, FlacTest::block(6, makePacket(600 + lead, 'p')), {}));
+    bytes.append(splitPacketPages(serial, sequence, FlacTest::block(4, body, true), {}));
+    for(unsigned i = 0; i < 2; ++i)
+      bytes.append(packetPage(serial, sequence++, i == 1 ? LastPage : 0, 4096 * (i + 1), {makePacket(2000, 'a')}));
+
+    // What the file keeps of its blocks.
+    struct Exposed : Ogg::FLAC::File {
+      using Ogg::FLAC::File::File;
+      using Ogg::FLAC::File::streamLength;
+      using Ogg::FLAC::File::xiphCommentData;
+    };
+    ByteVectorStream stream(bytes);
+    Exposed file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(String("Split"), file.tag()->title());
+    EXPECT_EQ(1000U, file.tag()->fieldListMap().find("LYRICS")->second.front().size());
+    EXPECT_EQ(body, file.xiphCommentData());
+    EXPECT_EQ(static_cast<long>(bytes.size()) - (34 + 600 + lead + body.size()), file.streamLength());
   }
 }
 

@@ -136,26 +136,10 @@ TEST(VorbisFile, ReadsACommentWhosePagesSplitItAnywhere)
       ByteVector bytes = packetPage(serial, sequence++, FirstPage, 0, {vorbisIdentification(2, 44100, 128000)});
       if(interleaved)
         bytes.append(packetPage(other, otherSequence++, FirstPage, 0, {makePacket(40, 'o')}));
-      const ByteVector setup = makePacket(30, 's');
-      for(unsigned at = 0; at < packet.size(); at += 255) {
-        PageLayout layout;
-        layout.serial = serial;
-        layout.sequence = sequence++;
-        layout.flags = at > 0 ? Continued : 0;
-        const unsigned part = std::min(255U, packet.size() - at);
-        layout.data = packet.mid(at, part);
-        layout.packetSizes = {part};
-        if(at + 255 < packet.size()) {
-          layout.lastUnfinished = true;
-        }
-        else {
-          layout.packetSizes.push_back(setup.size());
-          layout.data.append(setup);
-        }
-        bytes.append(buildPage(layout));
-        if(interleaved)
-          bytes.append(packetPage(other, otherSequence++, 0, 0, {makePacket(40, 'o')}));
-      }
+      ByteVector between;
+      if(interleaved)
+        between = packetPage(other, otherSequence, 0, 0, {makePacket(40, 'o')});
+      bytes.append(splitPacketPages(serial, sequence, packet, {makePacket(30, 's')}, between));
       bytes.append(packetPage(serial, sequence++, LastPage, 44100, {makePacket(1000, 'z')}));
 
       ByteVectorStream stream(bytes);
