@@ -234,36 +234,45 @@ struct NameBytes {
   unsigned size[3];
 };
 
-// Negative, zero or positive as `name` sorts before, equals or sorts after the
-// Latin-1 text `s`, unit by unit.
-int compareName(const NameUnits &name, const char *s)
+// The known names are ordered by the length of their rest first, and those of one
+// length by their text: most steps of a search end on the length, and only a name of
+// the right length is compared unit by unit (the rests share long beginnings, such as
+// "com.apple.iTunes:MusicBrainz ").
+int compareLength(unsigned long size, unsigned long restSize)
 {
-  for(unsigned i = 0;; ++i) {
-    const unsigned int c = static_cast<unsigned char>(s[i]);
-    if(i == name.size)
-      return c == 0 ? 0 : -1;
-    if(c == 0)
-      return 1;
+  return size < restSize ? -1 : size > restSize ? 1 : 0;
+}
+
+// Negative, zero or positive as `name` sorts before, equals or sorts after the
+// Latin-1 text `rest` of `restSize` characters.
+int compareName(const NameUnits &name, const char *rest, unsigned restSize)
+{
+  if(const int order = compareLength(name.size, restSize))
+    return order;
+  for(unsigned i = 0; i < restSize; ++i) {
+    const unsigned int c = static_cast<unsigned char>(rest[i]);
     const unsigned int u = static_cast<unsigned int>(name.data[i]);
     if(u != c)
       return u < c ? -1 : 1;
   }
+  return 0;
 }
 
 // As compareName() for the bytes of `name`, byte by byte.
-int compareName(const NameBytes &name, const char *s)
+int compareName(const NameBytes &name, const char *rest, unsigned restSize)
 {
+  const unsigned long size = static_cast<unsigned long>(name.size[0]) + name.size[1] + name.size[2];
+  if(const int order = compareLength(size, restSize))
+    return order;
   for(int piece = 0; piece < 3; ++piece) {
-    for(unsigned i = 0; i < name.size[piece]; ++i, ++s) {
-      const unsigned int c = static_cast<unsigned char>(*s);
-      if(c == 0)
-        return 1;
+    for(unsigned i = 0; i < name.size[piece]; ++i, ++rest) {
+      const unsigned int c = static_cast<unsigned char>(*rest);
       const unsigned int u = static_cast<unsigned char>(name.data[piece][i]);
       if(u != c)
         return u < c ? -1 : 1;
     }
   }
-  return *s == 0 ? 0 : -1;
+  return 0;
 }
 
 // How an item's value reads as property values.
@@ -274,7 +283,9 @@ enum class ValueForm { Pair, Int, Bool, Text };
 struct PropertyEntry {
   // The atom type of a four-character name (0 for a freeform one).
   unsigned int type;
-  // The text of a freeform name after "----:" (null for a four-character one).
+  // The text of a freeform name after "----:" and its length (null and 0 for a
+  // four-character one).
+  unsigned freeFormRestSize;
   const char *freeFormRest;
   String itemName;
   String key;
@@ -285,7 +296,8 @@ const char freeFormPrefix[] = "----:";
 constexpr unsigned freeFormPrefixSize = sizeof(freeFormPrefix) - 1;
 
 // The entries of the four-character names sorted by atom type, and those of the
-// freeform names sorted by the text after the prefix.
+// freeform names sorted by the text after the prefix (its length first, see
+// compareLength()).
 struct PropertyEntries {
   std::vector<PropertyEntry> fourChar;
   std::vector<PropertyEntry> freeForm;
@@ -301,17 +313,20 @@ const PropertyEntries &propertyEntries()
                            : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
                                                          : ValueForm::Text;
       if(std::strncmp(pair.item, freeFormPrefix, freeFormPrefixSize) == 0) {
-        entries.freeForm.push_back(PropertyEntry{0, pair.item + freeFormPrefixSize,
+        const char *rest = pair.item + freeFormPrefixSize;
+        entries.freeForm.push_back(PropertyEntry{0, static_cast<unsigned>(std::strlen(rest)), rest,
                                                  String(pair.item), String(pair.key), form});
       }
       else {
         entries.fourChar.push_back(
-          PropertyEntry{atomType(pair.item), nullptr, String(pair.item), String(pair.key), form});
+          PropertyEntry{atomType(pair.item), 0, nullptr, String(pair.item), String(pair.key), form});
       }
     }
     std::sort(entries.fourChar.begin(), entries.fourChar.end(),
               [](const PropertyEntry &a, const PropertyEntry &b) { return a.type < b.type; });
     std::sort(entries.freeForm.begin(), entries.freeForm.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
+      if(a.freeFormRestSize != b.freeFormRestSize)
+        return a.freeFormRestSize < b.freeFormRestSize;
       return std::strcmp(a.freeFormRest, b.freeFormRest) < 0;
     });
     return entries;
@@ -330,7 +345,9 @@ const PropertyEntry *entryForType(unsigned int type)
 template <class Name> const PropertyEntry *entryForFreeForm(const Name &rest)
 {
   return findSorted(propertyEntries().freeForm,
-                    [&rest](const PropertyEntry &entry) { return compareName(rest, entry.freeFormRest); });
+                    [&rest](const PropertyEntry &entry) {
+                      return compareName(rest, entry.freeFormRest, entry.freeFormRestSize);
+                    });
 }
 
 const PropertyEntry *entryForItem(const String &name)
