@@ -423,11 +423,13 @@ bool plainAscii(const ByteVector &bytes)
 }
 
 // The name of a freeform item: "----:" + mean + ":" + name, each read as UTF-8.
-String freeFormName(const ByteVector &mean, const ByteVector &name)
+// `entry` is set to the entry of the known name it gives, else null.
+String freeFormName(const ByteVector &mean, const ByteVector &name, const PropertyEntry *&entry)
 {
   // The known names are ASCII: bytes equal to one read as it is.
   const NameBytes rest{{mean.data(), ":", name.data()}, {mean.size(), 1, name.size()}};
-  if(const PropertyEntry *entry = entryForFreeForm(rest))
+  entry = entryForFreeForm(rest);
+  if(entry)
     return entry->itemName;
 
   if(plainAscii(mean) && plainAscii(name)) {
@@ -457,6 +459,9 @@ String freeFormName(const ByteVector &mean, const ByteVector &name)
   result += String(mean, String::UTF8);
   result += ":";
   result += String(name, String::UTF8);
+  // Bytes unlike those of a known name may still read as that name: the text of each
+  // piece ends at a zero byte.
+  entry = entryForItem(result);
   return result;
 }
 
@@ -618,6 +623,17 @@ bool isCoverType(MP4::AtomDataType type)
          type == MP4::TypeBMP;
 }
 
+// Whether `items` holds one "covr" atom only.
+bool onlyCoverAtom(const MP4::AtomList &items)
+{
+  unsigned count = 0;
+  for(const MP4::Atom *atom : items) {
+    if(atom->name == "covr" && ++count > 1)
+      return false;
+  }
+  return count == 1;
+}
+
 // Whether the first sub-atom in `head` (the first bytes of an item atom's payload) is a
 // "data" atom of a cover type: then reading the "covr" atom gives a "covr" item.
 bool startsWithCover(const ByteVector &head)
@@ -629,6 +645,56 @@ bool startsWithCover(const ByteVector &head)
   });
   return cover;
 }
+
+// The names of the items added while the item list of a file is read, so that a second
+// atom of a name is known without a look-up in the map (whose String comparisons
+// cost more than reading most items). A name is known by a key: the atom type of a
+// four-character name without zero bytes (its Latin-1 text, which no other type
+// gives), or the entry of a known freeform name. Other names have key 0: whether one
+// of them was added is seen in the map, which holds every name added.
+class ReadNames
+{
+public:
+  enum Result {
+    New,     // no name of the key was added: the key is kept
+    Seen,    // a name of the key was added
+    Unknown  // key 0, or no room left: the caller looks in the map
+  };
+
+  static unsigned long long typeKey(unsigned int type)
+  {
+    const bool zeroByte = (type & 0xFF000000u) == 0 || (type & 0xFF0000u) == 0 || (type & 0xFF00u) == 0 ||
+                          (type & 0xFFu) == 0;
+    return zeroByte ? 0 : type;
+  }
+
+  static unsigned long long entryKey(const PropertyEntry *entry)
+  {
+    if(!entry)
+      return 0;
+    const std::vector<PropertyEntry> &freeForm = propertyEntries().freeForm;
+    return (1ULL << 32) + static_cast<unsigned long long>(entry - freeForm.data());
+  }
+
+  Result add(unsigned long long key)
+  {
+    if(key == 0)
+      return Unknown;
+    for(unsigned i = 0; i < m_count; ++i) {
+      if(m_keys[i] == key)
+        return Seen;
+    }
+    if(m_count == capacity)
+      return Unknown;
+    m_keys[m_count++] = key;
+    return New;
+  }
+
+private:
+  static constexpr unsigned capacity = 64;
+  unsigned long long m_keys[capacity];
+  unsigned m_count = 0;
+};
 
 } // namespace
 
@@ -670,15 +736,28 @@ public:
     return name;
   }
 
-  // Reading keeps the first of two equally named atoms.
-  void addItem(const String &name, const Item &item)
+  // Reading keeps the first of two equally named atoms. While the item list is read,
+  // `names` holds the names added so far and `key` is that of `name` (see ReadNames).
+  void addItem(const String &name, const Item &item, unsigned long long key, ReadNames *names)
   {
+    if(names) {
+      switch(names->add(key)) {
+      case ReadNames::New:
+        items.insert(name, item);
+        return;
+      case ReadNames::Seen:
+        return;
+      case ReadNames::Unknown:
+        break;
+      }
+    }
     if(!items.contains(name))
       items.insert(name, item);
   }
 
-  // Adds the item read from the payload of an item atom named `atomName`.
-  void parseItem(const ByteVector &atomName, const ByteVector &payload);
+  // Adds the item read from the payload of an item atom named `atomName`, whose four
+  // bytes give the atom type `type`.
+  void parseItem(unsigned int type, const ByteVector &atomName, const ByteVector &payload, ReadNames *names);
   bool write(const AtomPieces &ilst);
 };
 
@@ -695,17 +774,15 @@ bool MP4::Tag::TagPrivate::readDeferredCover()
   if(!deferredCover.readInto(payload))
     return false;
   items.erase(place);
-  parseItem(ByteVector("covr", 4), payload);
+  parseItem(fourcc("covr"), ByteVector("covr", 4), payload, nullptr);
   return true;
 }
 
-void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVector &payload)
+void MP4::Tag::TagPrivate::parseItem(unsigned int type, const ByteVector &atomName, const ByteVector &payload,
+                                     ReadNames *names)
 {
-  // An atom that could not be read has no name (and length 0): no item.
-  if(atomName.size() != 4)
-    return;
-  const unsigned int type = atomType(atomName.data());
   const Kind kind = itemKind(type);
+  const unsigned long long key = ReadNames::typeKey(type);
 
   switch(kind) {
   case Kind::FreeForm: {
@@ -738,7 +815,9 @@ void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVecto
       return;
     Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
     item.setAtomDataType(valueType);
-    addItem(freeFormName(mean, name), item);
+    const PropertyEntry *entry = nullptr;
+    const String itemName = freeFormName(mean, name, entry);
+    addItem(itemName, item, ReadNames::entryKey(entry), names);
     return;
   }
   case Kind::Covers: {
@@ -749,7 +828,7 @@ void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVecto
       return true;
     });
     if(!covers.isEmpty())
-      addItem(itemName(type, atomName), Item(covers));
+      addItem(itemName(type, atomName), Item(covers), key, names);
     return;
   }
   case Kind::AnyText:
@@ -761,7 +840,7 @@ void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVecto
                       return true;
                     });
     if(!values.isEmpty())
-      addItem(itemName(type, atomName), Item(values));
+      addItem(itemName(type, atomName), Item(values), key, names);
     return;
   }
   case Kind::None:
@@ -787,34 +866,35 @@ void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVecto
   switch(kind) {
   case Kind::TrackPair:
   case Kind::DiscPair:
-    addItem(name, Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))));
+    addItem(name, Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))), key,
+            names);
     break;
   case Kind::Bool:
-    addItem(name, Item(!value.isEmpty() && value.at(0) != 0));
+    addItem(name, Item(!value.isEmpty() && value.at(0) != 0), key, names);
     break;
   case Kind::Short:
-    addItem(name, Item(static_cast<int>(value.toShort(0, true))));
+    addItem(name, Item(static_cast<int>(value.toShort(0, true))), key, names);
     break;
   case Kind::Rate:
     if(valueType == TypeUTF8)
-      addItem(name, Item(StringList(String(value, String::UTF8))));
+      addItem(name, Item(StringList(String(value, String::UTF8))), key, names);
     else
-      addItem(name, Item(static_cast<int>(value.toShort(0, true))));
+      addItem(name, Item(static_cast<int>(value.toShort(0, true))), key, names);
     break;
   case Kind::UInt:
-    addItem(name, Item(value.toUInt(0, true)));
+    addItem(name, Item(value.toUInt(0, true)), key, names);
     break;
   case Kind::LongLong:
-    addItem(name, Item(value.toLongLong(0, true)));
+    addItem(name, Item(value.toLongLong(0, true)), key, names);
     break;
   case Kind::Byte:
-    addItem(name, Item(static_cast<unsigned char>(value.at(0))));
+    addItem(name, Item(static_cast<unsigned char>(value.at(0))), key, names);
     break;
   case Kind::Genre: {
     const int number = value.toShort(0, true);
     static const String genre("\xa9" "gen");
     if(number >= 1)
-      addItem(genre, Item(StringList(ID3v1::genre(number - 1))));
+      addItem(genre, Item(StringList(ID3v1::genre(number - 1))), fourcc("\xa9" "gen"), names);
     break;
   }
   default:
@@ -838,22 +918,24 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   // The item atoms lie one behind the other: they are read from blocks of the file.
   // Item atoms are read with 8-byte headers.
   BlockReader reader = headerReader(*file);
-  // A large "covr" atom is deferred when it is the only one (reading keeps the first of
-  // two) and its first sub-atom, read now, makes it an item.
-  const unsigned coverAtoms = static_cast<unsigned>(std::count_if(
-    ilst->children.begin(), ilst->children.end(), [](const Atom *atom) { return atom->name == "covr"; }));
-  for(const Atom *atom : ilst->children) {
-    if(atom->length < 8)
+  ReadNames names;
+  const AtomList &children = ilst->children;
+  for(const Atom *atom : children) {
+    // An atom that could not be read has no name (and length 0): no item.
+    if(atom->length < 8 || atom->name.size() != 4)
       continue;
+    const unsigned int type = atomType(atom->name.data());
     const long payloadOffset = atom->offset + 8;
     const unsigned long payloadLength = static_cast<unsigned long>(atom->length - 8);
-    if(coverAtoms == 1 && atom->length >= DeferredCoverSize && atom->name == "covr" &&
+    // A large "covr" atom is deferred when it is the only one (reading keeps the first
+    // of two) and its first sub-atom, read now, makes it an item.
+    if(type == fourcc("covr") && atom->length >= DeferredCoverSize && onlyCoverAtom(children) &&
        startsWithCover(reader.bytesAt(payloadOffset, 16))) {
       d->deferredCover = DeferredBytes{ file, payloadOffset, payloadLength };
-      d->addItem(TagPrivate::coverName(), Item());
+      d->addItem(TagPrivate::coverName(), Item(), fourcc("covr"), &names);
       continue;
     }
-    d->parseItem(atom->name, reader.bytesAt(payloadOffset, payloadLength));
+    d->parseItem(type, atom->name, reader.bytesAt(payloadOffset, payloadLength), &names);
   }
 }
 

@@ -254,6 +254,61 @@ TEST(MP4Tag, FreeformNamesReadFromAFile)
   }
 }
 
+// Reading keeps the first of two atoms that give the same item name, however the name
+// is reached: the same atom type, a genre number and a genre text, freeform bytes that
+// read as a known name, types whose text ends at a zero byte, and more items than a
+// reader remembers by their type.
+TEST(MP4Tag, FirstOfTwoEquallyNamedItemsWins)
+{
+  const ByteVector label("com.apple.iTunes");
+  auto freeformText = [](const ByteVector &mean, const ByteVector &name, const char *value) {
+    return atom("----", atom("mean", u32(0) + mean) + atom("name", u32(0) + name) + data(1, ByteVector(value)));
+  };
+  ByteVector many;
+  for(int i = 0; i < 80; ++i) {
+    const char type[] = {'a', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 'z', '\0'};
+    many.append(text(type, "first"));
+  }
+  many.append(text("a00z", "second") + text("a79z", "second"));
+
+  const std::string genre17 = ID3v1::genre(16).to8Bit(true);
+  struct Case {
+    const char *what;
+    ByteVector ilst;
+    std::wstring name;
+    std::string expected;  // the values of the item, joined by '|'
+    unsigned items;
+  };
+  const Case cases[] = {
+    {"same type", text(nam, "One") + text(art, "A") + text(nam, "Two"), L"\u00a9nam", "One", 2},
+    {"genre number, then genre text", atom("gnre", data(0, ByteVector::fromShort(17, true))) +
+                                         text("\xa9" "gen", "Own"), L"\u00a9gen", genre17, 1},
+    {"genre text, then genre number", text("\xa9" "gen", "Own") +
+                                         atom("gnre", data(0, ByteVector::fromShort(17, true))), L"\u00a9gen", "Own", 1},
+    {"known freeform name", freeformText(label, "LABEL", "A") + freeformText(label, "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"bytes that read as a known freeform name, then its bytes",
+     freeformText(label, ByteVector("LABEL\0x", 7), "A") + freeformText(label, "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"a known freeform name, then bytes that read as it",
+     freeformText(label, "LABEL", "A") + freeformText(ByteVector("com.apple.iTunes\0", 17), "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"unknown freeform name", freeformText("org.example", "x", "A") + freeformText("org.example", "x", "B"),
+     L"----:org.example:x", "A", 1},
+    {"types whose text ends at a zero byte", text(ByteVector("ab\0\0", 4), "A") + text(ByteVector("ab\0c", 4), "B"),
+     L"ab", "A", 1},
+    {"more items than types remembered", many, L"a79z", "first", 80},
+    {"an early one of many items", many, L"a00z", "first", 80},
+  };
+  for(const Case &c : cases) {
+    Opened f(withIlst(c.ilst));
+    MP4::Tag *tag = f.file.tag();
+    ASSERT_TRUE(tag) << c.what;
+    EXPECT_EQ(tag->itemMap().size(), c.items) << c.what;
+    EXPECT_EQ(tag->item(String(c.name)).toStringList().toString("|").to8Bit(true), c.expected) << c.what;
+  }
+}
+
 // The property view of items set by name: which names are known, and the text of the
 // numbers.
 TEST(MP4Tag, PropertiesOfItemsSetByName)
