@@ -60,12 +60,6 @@ unsigned int atomType(const char *bytes)
          (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
 }
 
-// Negative, zero or positive as atom type a sorts before, equals or sorts after b.
-int compareType(unsigned int a, unsigned int b)
-{
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
 // The kind of the item whose atom has the four type bytes `type` (big-endian).
 Kind itemKind(unsigned int type)
 {
@@ -295,9 +289,9 @@ struct PropertyEntry {
 const char freeFormPrefix[] = "----:";
 constexpr unsigned freeFormPrefixSize = sizeof(freeFormPrefix) - 1;
 
-// The entries of the four-character names sorted by atom type, and those of the
-// freeform names sorted by the text after the prefix (its length first, see
-// compareLength()).
+// The entries of the four-character names (see FourCharNames for their look-up), and
+// those of the freeform names sorted by the text after the prefix (its length first,
+// see compareLength()).
 struct PropertyEntries {
   std::vector<PropertyEntry> fourChar;
   std::vector<PropertyEntry> freeForm;
@@ -322,8 +316,6 @@ const PropertyEntries &propertyEntries()
           PropertyEntry{atomType(pair.item), 0, nullptr, String(pair.item), String(pair.key), form});
       }
     }
-    std::sort(entries.fourChar.begin(), entries.fourChar.end(),
-              [](const PropertyEntry &a, const PropertyEntry &b) { return a.type < b.type; });
     std::sort(entries.freeForm.begin(), entries.freeForm.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
       if(a.freeFormRestSize != b.freeFormRestSize)
         return a.freeFormRestSize < b.freeFormRestSize;
@@ -334,11 +326,85 @@ const PropertyEntries &propertyEntries()
   return sorted;
 }
 
+// The names of the items of a kind of their own (see itemKind()) that have no property
+// key. With the names of the property table they are made once and shared.
+const char *const otherKnownNames[] = {
+  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
+};
+
+// A known four-character name: its atom type, its shared String and its entry (null
+// for one of otherKnownNames).
+struct FourCharName {
+  unsigned int type;
+  const String *name;
+  const PropertyEntry *entry;
+};
+
+// The known four-character names by atom type. Most item atoms have one of them, and
+// each is looked up when its item is read and again when it is listed: a hash table
+// finds one in a probe or two.
+class FourCharNames
+{
+public:
+  FourCharNames()
+  {
+    for(unsigned i = 0; i < otherCount; ++i)
+      m_otherNames[i] = String(otherKnownNames[i]);
+    for(const PropertyEntry &entry : propertyEntries().fourChar)
+      add(FourCharName{entry.type, &entry.itemName, &entry});
+    for(unsigned i = 0; i < otherCount; ++i)
+      add(FourCharName{atomType(otherKnownNames[i]), &m_otherNames[i], nullptr});
+  }
+
+  FourCharNames(const FourCharNames &) = delete;
+  FourCharNames &operator=(const FourCharNames &) = delete;
+
+  // The name of atom type `type`, or null.
+  const FourCharName *find(unsigned int type) const
+  {
+    for(unsigned slot = hash(type);; slot = (slot + 1) % slots) {
+      const FourCharName &name = m_slots[slot];
+      if(!name.name)
+        return nullptr;
+      if(name.type == type)
+        return &name;
+    }
+  }
+
+private:
+  static constexpr unsigned otherCount = sizeof(otherKnownNames) / sizeof(otherKnownNames[0]);
+  // Some 50 names in 128 slots: an empty slot ends every probe soon. Even with every
+  // name of the property table there is room to spare.
+  static constexpr unsigned slots = 128;
+  static_assert(otherCount + sizeof(propertyTable) / sizeof(propertyTable[0]) < slots,
+                "too many known names for the table");
+
+  // The top 7 bits of a multiplicative hash.
+  static unsigned hash(unsigned int type) { return (type * 0x9E3779B1u) >> 25; }
+
+  void add(const FourCharName &name)
+  {
+    unsigned slot = hash(name.type);
+    while(m_slots[slot].name)
+      slot = (slot + 1) % slots;
+    m_slots[slot] = name;
+  }
+
+  FourCharName m_slots[slots] = {};
+  String m_otherNames[otherCount];
+};
+
+const FourCharName *knownFourCharName(unsigned int type)
+{
+  static const FourCharNames names;
+  return names.find(type);
+}
+
 // The entry of the four-character item name of atom type `type`, or null.
 const PropertyEntry *entryForType(unsigned int type)
 {
-  return findSorted(propertyEntries().fourChar,
-                    [type](const PropertyEntry &entry) { return compareType(type, entry.type); });
+  const FourCharName *name = knownFourCharName(type);
+  return name ? name->entry : nullptr;
 }
 
 // The entry of the freeform name whose text after "----:" is `rest`, or null.
@@ -373,40 +439,12 @@ const PropertyEntry *entryForItem(const String &name)
   return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
-// The names of the items of a kind of their own (see itemKind()) that have no property
-// key. With the names of the property table they are made once and shared.
-const char *const otherKnownNames[] = {
-  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
-};
-
-struct SharedName {
-  unsigned int type;
-  String name;
-};
-
-// The String of one of otherKnownNames for its atom type, or null.
-const String *otherKnownName(unsigned int type)
-{
-  static const std::vector<SharedName> sorted = [] {
-    std::vector<SharedName> v;
-    for(const char *name : otherKnownNames)
-      v.push_back(SharedName{atomType(name), String(name)});
-    std::sort(v.begin(), v.end(), [](const SharedName &a, const SharedName &b) { return a.type < b.type; });
-    return v;
-  }();
-  const SharedName *found =
-    findSorted(sorted, [type](const SharedName &entry) { return compareType(type, entry.type); });
-  return found ? &found->name : nullptr;
-}
-
 // The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
 // four bytes), the shared String of a known name.
 String itemName(unsigned int type, const ByteVector &typeBytes)
 {
-  if(const PropertyEntry *entry = entryForType(type))
-    return entry->itemName;
-  if(const String *name = otherKnownName(type))
-    return *name;
+  if(const FourCharName *name = knownFourCharName(type))
+    return *name->name;
   return String(typeBytes, String::Latin1);
 }
 
