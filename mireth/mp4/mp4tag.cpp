@@ -439,13 +439,13 @@ const PropertyEntry *entryForItem(const String &name)
   return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
-// The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
-// four bytes), the shared String of a known name.
-String itemName(unsigned int type, const ByteVector &typeBytes)
+// The name of the item read from an atom of type `type` (its four bytes read as
+// Latin-1), the shared String of a known name.
+String itemName(unsigned int type)
 {
   if(const FourCharName *name = knownFourCharName(type))
     return *name->name;
-  return String(typeBytes, String::Latin1);
+  return String(ByteVector::fromUInt(type, true), String::Latin1);
 }
 
 // Whether every byte is ASCII and none is zero: such bytes read the same as UTF-8 and
@@ -734,6 +734,140 @@ private:
   unsigned m_count = 0;
 };
 
+// Reads the item in the payload of an item atom of type `type` (the bytes behind its
+// 8-byte header) and gives it to add(name, item, key), with the key of its name (see
+// ReadNames); an atom that makes no item gives nothing.
+template <class Add> void parseItem(unsigned int type, const ByteVector &payload, Add add)
+{
+  const Kind kind = itemKind(type);
+  const unsigned long long key = ReadNames::typeKey(type);
+
+  switch(kind) {
+  case Kind::FreeForm: {
+    // mean, name, then the values; the first value's type decides for all of them.
+    int count = 0;
+    ByteVector mean;
+    ByteVector name;
+    MP4::AtomDataType valueType = MP4::TypeUndefined;
+    StringList strings;
+    ByteVectorList bytes;
+    MP4::forEachDataAtom(payload, -1, true, [&](MP4::AtomDataType t, const ByteVector &value) {
+      if(count == 0) {
+        mean = value;
+      }
+      else if(count == 1) {
+        name = value;
+      }
+      else {
+        if(count == 2)
+          valueType = t;
+        if(valueType == MP4::TypeUTF8)
+          strings.append(String(value, String::UTF8));
+        else
+          bytes.append(value);
+      }
+      ++count;
+      return true;
+    });
+    if(count < 3)
+      return;
+    MP4::Item item = valueType == MP4::TypeUTF8 ? MP4::Item(strings) : MP4::Item(bytes);
+    item.setAtomDataType(valueType);
+    const PropertyEntry *entry = nullptr;
+    const String freeFormItemName = freeFormName(mean, name, entry);
+    add(freeFormItemName, item, ReadNames::entryKey(entry));
+    return;
+  }
+  case Kind::Covers: {
+    MP4::CoverArtList covers;
+    MP4::forEachDataAtom(payload, -1, false, [&](MP4::AtomDataType t, const ByteVector &value) {
+      if(isCoverType(t))
+        covers.append(MP4::CoverArt(static_cast<MP4::CoverArt::Format>(t), value));
+      return true;
+    });
+    if(!covers.isEmpty())
+      add(itemName(type), MP4::Item(covers), key);
+    return;
+  }
+  case Kind::AnyText:
+  case Kind::Text: {
+    StringList values;
+    MP4::forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(MP4::TypeUTF8), false,
+                         [&](MP4::AtomDataType, const ByteVector &value) {
+                           values.append(String(value, String::UTF8));
+                           return true;
+                         });
+    if(!values.isEmpty())
+      add(itemName(type), MP4::Item(values), key);
+    return;
+  }
+  case Kind::None:
+    return;
+  default:
+    break;
+  }
+
+  // The numeric kinds read the first "data" atom of any type.
+  bool found = false;
+  MP4::AtomDataType valueType = MP4::TypeUndefined;
+  ByteVector value;
+  MP4::forEachDataAtom(payload, -1, false, [&](MP4::AtomDataType t, const ByteVector &v) {
+    found = true;
+    valueType = t;
+    value = v;
+    return false;
+  });
+  if(!found)
+    return;
+
+  const String name = itemName(type);
+  switch(kind) {
+  case Kind::TrackPair:
+  case Kind::DiscPair:
+    add(name, MP4::Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))),
+        key);
+    break;
+  case Kind::Bool:
+    add(name, MP4::Item(!value.isEmpty() && value.at(0) != 0), key);
+    break;
+  case Kind::Short:
+    add(name, MP4::Item(static_cast<int>(value.toShort(0, true))), key);
+    break;
+  case Kind::Rate:
+    if(valueType == MP4::TypeUTF8)
+      add(name, MP4::Item(StringList(String(value, String::UTF8))), key);
+    else
+      add(name, MP4::Item(static_cast<int>(value.toShort(0, true))), key);
+    break;
+  case Kind::UInt:
+    add(name, MP4::Item(value.toUInt(0, true)), key);
+    break;
+  case Kind::LongLong:
+    add(name, MP4::Item(value.toLongLong(0, true)), key);
+    break;
+  case Kind::Byte:
+    add(name, MP4::Item(static_cast<unsigned char>(value.at(0))), key);
+    break;
+  case Kind::Genre: {
+    const int number = value.toShort(0, true);
+    static const String genre("\xa9" "gen");
+    if(number >= 1)
+      add(genre, MP4::Item(StringList(ID3v1::genre(number - 1))), fourcc("\xa9" "gen"));
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// An item atom of the file as opening found it: its type and payload (a view of the
+// block the atom was read in), or the place of a deferred cover.
+struct ItemAtom {
+  unsigned int type;
+  ByteVector payload;
+  bool deferredCover;
+};
+
 } // namespace
 
 class MP4::Tag::TagPrivate
@@ -741,11 +875,36 @@ class MP4::Tag::TagPrivate
 public:
   Mireth::File *file = nullptr;
   Atoms *atoms = nullptr;
-  ItemMap items;
+
+  // The item map. Opening keeps the item atoms (see `itemAtoms`); they are read into
+  // the map when it is first needed.
+  ItemMap &items()
+  {
+    if(!itemAtoms.isEmpty())
+      readItemAtoms();
+    return m_items;
+  }
+
+  // The item atoms of the file not yet read into the map: a scan that only lists the
+  // properties reads them straight into the property map (see Tag::properties()), and
+  // the map is never made.
+  List<ItemAtom> itemAtoms;
+
+  // Gives the items of `itemAtoms` in file order to add(name, item, key), as
+  // parseItem() does; the deferred cover is an invalid Item.
+  template <class Add> void forEachItemAtom(Add add) const
+  {
+    for(const ItemAtom &atom : itemAtoms) {
+      if(atom.deferredCover)
+        add(coverName(), Item(), ReadNames::typeKey(fourcc("covr")));
+      else
+        parseItem(atom.type, atom.payload, add);
+    }
+  }
 
   // A large "covr" atom is read when the covers are first needed (asked for, changed or
   // saved): a scan that reads the properties never reads the images. Until then an
-  // invalid Item holds its place in `items`, so that the item's presence and its place
+  // invalid Item holds its place in the items, so that the item's presence and its place
   // among the names are known; an item the caller put there instead, or its removal,
   // ends the deferral unread.
   DeferredBytes deferredCover;  // the atom's payload, behind its 8-byte header
@@ -770,18 +929,21 @@ public:
 
   static const String &coverName()
   {
-    static const String name = itemName(fourcc("covr"), ByteVector("covr", 4));
+    static const String name = itemName(fourcc("covr"));
     return name;
   }
 
-  // Reading keeps the first of two equally named atoms. While the item list is read,
+  bool write(const AtomPieces &ilst);
+
+private:
+  // Reading keeps the first of two equally named atoms. While the item atoms are read,
   // `names` holds the names added so far and `key` is that of `name` (see ReadNames).
   void addItem(const String &name, const Item &item, unsigned long long key, ReadNames *names)
   {
     if(names) {
       switch(names->add(key)) {
       case ReadNames::New:
-        items.insert(name, item);
+        m_items.insert(name, item);
         return;
       case ReadNames::Seen:
         return;
@@ -789,155 +951,39 @@ public:
         break;
       }
     }
-    if(!items.contains(name))
-      items.insert(name, item);
+    if(!m_items.contains(name))
+      m_items.insert(name, item);
   }
 
-  // Adds the item read from the payload of an item atom named `atomName`, whose four
-  // bytes give the atom type `type`.
-  void parseItem(unsigned int type, const ByteVector &atomName, const ByteVector &payload, ReadNames *names);
-  bool write(const AtomPieces &ilst);
+  void readItemAtoms()
+  {
+    ReadNames names;
+    forEachItemAtom([&](const String &name, const Item &item, unsigned long long key) {
+      addItem(name, item, key, &names);
+    });
+    itemAtoms.clear();
+  }
+
+  ItemMap m_items;
 };
 
 bool MP4::Tag::TagPrivate::readDeferredCover()
 {
   if(!deferredCover.pending())
     return true;
-  const ItemMap::Iterator place = items.find(coverName());
-  if(place == items.end() || place->second.isValid()) {
+  ItemMap &map = items();
+  const ItemMap::Iterator place = map.find(coverName());
+  if(place == map.end() || place->second.isValid()) {
     deferredCover.drop();
     return true;
   }
   ByteVector payload;
   if(!deferredCover.readInto(payload))
     return false;
-  items.erase(place);
-  parseItem(fourcc("covr"), ByteVector("covr", 4), payload, nullptr);
+  map.erase(place);
+  parseItem(fourcc("covr"), payload,
+            [this](const String &name, const Item &item, unsigned long long key) { addItem(name, item, key, nullptr); });
   return true;
-}
-
-void MP4::Tag::TagPrivate::parseItem(unsigned int type, const ByteVector &atomName, const ByteVector &payload,
-                                     ReadNames *names)
-{
-  const Kind kind = itemKind(type);
-  const unsigned long long key = ReadNames::typeKey(type);
-
-  switch(kind) {
-  case Kind::FreeForm: {
-    // mean, name, then the values; the first value's type decides for all of them.
-    int count = 0;
-    ByteVector mean;
-    ByteVector name;
-    AtomDataType valueType = TypeUndefined;
-    StringList strings;
-    ByteVectorList bytes;
-    forEachDataAtom(payload, -1, true, [&](AtomDataType t, const ByteVector &value) {
-      if(count == 0) {
-        mean = value;
-      }
-      else if(count == 1) {
-        name = value;
-      }
-      else {
-        if(count == 2)
-          valueType = t;
-        if(valueType == TypeUTF8)
-          strings.append(String(value, String::UTF8));
-        else
-          bytes.append(value);
-      }
-      ++count;
-      return true;
-    });
-    if(count < 3)
-      return;
-    Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
-    item.setAtomDataType(valueType);
-    const PropertyEntry *entry = nullptr;
-    const String itemName = freeFormName(mean, name, entry);
-    addItem(itemName, item, ReadNames::entryKey(entry), names);
-    return;
-  }
-  case Kind::Covers: {
-    CoverArtList covers;
-    forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &value) {
-      if(isCoverType(t))
-        covers.append(CoverArt(static_cast<CoverArt::Format>(t), value));
-      return true;
-    });
-    if(!covers.isEmpty())
-      addItem(itemName(type, atomName), Item(covers), key, names);
-    return;
-  }
-  case Kind::AnyText:
-  case Kind::Text: {
-    StringList values;
-    forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false,
-                    [&](AtomDataType, const ByteVector &value) {
-                      values.append(String(value, String::UTF8));
-                      return true;
-                    });
-    if(!values.isEmpty())
-      addItem(itemName(type, atomName), Item(values), key, names);
-    return;
-  }
-  case Kind::None:
-    return;
-  default:
-    break;
-  }
-
-  // The numeric kinds read the first "data" atom of any type.
-  bool found = false;
-  AtomDataType valueType = TypeUndefined;
-  ByteVector value;
-  forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &v) {
-    found = true;
-    valueType = t;
-    value = v;
-    return false;
-  });
-  if(!found)
-    return;
-
-  const String name = itemName(type, atomName);
-  switch(kind) {
-  case Kind::TrackPair:
-  case Kind::DiscPair:
-    addItem(name, Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))), key,
-            names);
-    break;
-  case Kind::Bool:
-    addItem(name, Item(!value.isEmpty() && value.at(0) != 0), key, names);
-    break;
-  case Kind::Short:
-    addItem(name, Item(static_cast<int>(value.toShort(0, true))), key, names);
-    break;
-  case Kind::Rate:
-    if(valueType == TypeUTF8)
-      addItem(name, Item(StringList(String(value, String::UTF8))), key, names);
-    else
-      addItem(name, Item(static_cast<int>(value.toShort(0, true))), key, names);
-    break;
-  case Kind::UInt:
-    addItem(name, Item(value.toUInt(0, true)), key, names);
-    break;
-  case Kind::LongLong:
-    addItem(name, Item(value.toLongLong(0, true)), key, names);
-    break;
-  case Kind::Byte:
-    addItem(name, Item(static_cast<unsigned char>(value.at(0))), key, names);
-    break;
-  case Kind::Genre: {
-    const int number = value.toShort(0, true);
-    static const String genre("\xa9" "gen");
-    if(number >= 1)
-      addItem(genre, Item(StringList(ID3v1::genre(number - 1))), fourcc("\xa9" "gen"), names);
-    break;
-  }
-  default:
-    break;
-  }
 }
 
 MP4::Tag::Tag() : d(new TagPrivate())
@@ -956,7 +1002,6 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   // The item atoms lie one behind the other: they are read from blocks of the file.
   // Item atoms are read with 8-byte headers.
   BlockReader reader = headerReader(*file);
-  ReadNames names;
   const AtomList &children = ilst->children;
   for(const Atom *atom : children) {
     // An atom that could not be read has no name (and length 0): no item.
@@ -970,10 +1015,10 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
     if(type == fourcc("covr") && atom->length >= DeferredCoverSize && onlyCoverAtom(children) &&
        startsWithCover(reader.bytesAt(payloadOffset, 16))) {
       d->deferredCover = DeferredBytes{ file, payloadOffset, payloadLength };
-      d->addItem(TagPrivate::coverName(), Item(), fourcc("covr"), &names);
+      d->itemAtoms.append(ItemAtom{type, ByteVector(), true});
       continue;
     }
-    d->parseItem(type, atom->name, reader.bytesAt(payloadOffset, payloadLength), &names);
+    d->itemAtoms.append(ItemAtom{type, reader.bytesAt(payloadOffset, payloadLength), false});
   }
 }
 
@@ -1004,86 +1049,86 @@ void setText(MP4::ItemMap &items, const char *name, const String &value)
 
 } // namespace
 
-String MP4::Tag::title() const { return joined(d->items, "\xa9" "nam", ", "); }
-String MP4::Tag::artist() const { return joined(d->items, "\xa9" "ART", ", "); }
-String MP4::Tag::album() const { return joined(d->items, "\xa9" "alb", ", "); }
-String MP4::Tag::comment() const { return joined(d->items, "\xa9" "cmt", ", "); }
-String MP4::Tag::genre() const { return joined(d->items, "\xa9" "gen", ", "); }
+String MP4::Tag::title() const { return joined(d->items(), "\xa9" "nam", ", "); }
+String MP4::Tag::artist() const { return joined(d->items(), "\xa9" "ART", ", "); }
+String MP4::Tag::album() const { return joined(d->items(), "\xa9" "alb", ", "); }
+String MP4::Tag::comment() const { return joined(d->items(), "\xa9" "cmt", ", "); }
+String MP4::Tag::genre() const { return joined(d->items(), "\xa9" "gen", ", "); }
 
 unsigned int MP4::Tag::year() const
 {
-  return static_cast<unsigned int>(joined(d->items, "\xa9" "day", " ").toInt());
+  return static_cast<unsigned int>(joined(d->items(), "\xa9" "day", " ").toInt());
 }
 
 unsigned int MP4::Tag::track() const
 {
-  ItemMap::ConstIterator it = d->items.find("trkn");
-  if(it == d->items.end())
+  ItemMap::ConstIterator it = d->items().find("trkn");
+  if(it == d->items().end())
     return 0;
   return static_cast<unsigned int>(it->second.toIntPair().first);
 }
 
-void MP4::Tag::setTitle(const String &value) { setText(d->items, "\xa9" "nam", value); }
-void MP4::Tag::setArtist(const String &value) { setText(d->items, "\xa9" "ART", value); }
-void MP4::Tag::setAlbum(const String &value) { setText(d->items, "\xa9" "alb", value); }
-void MP4::Tag::setComment(const String &value) { setText(d->items, "\xa9" "cmt", value); }
-void MP4::Tag::setGenre(const String &value) { setText(d->items, "\xa9" "gen", value); }
+void MP4::Tag::setTitle(const String &value) { setText(d->items(), "\xa9" "nam", value); }
+void MP4::Tag::setArtist(const String &value) { setText(d->items(), "\xa9" "ART", value); }
+void MP4::Tag::setAlbum(const String &value) { setText(d->items(), "\xa9" "alb", value); }
+void MP4::Tag::setComment(const String &value) { setText(d->items(), "\xa9" "cmt", value); }
+void MP4::Tag::setGenre(const String &value) { setText(d->items(), "\xa9" "gen", value); }
 
 void MP4::Tag::setYear(unsigned int value)
 {
   if(value == 0)
-    d->items.erase("\xa9" "day");
+    d->items().erase("\xa9" "day");
   else
-    d->items.insert("\xa9" "day", Item(StringList(String::number(static_cast<int>(value)))));
+    d->items().insert("\xa9" "day", Item(StringList(String::number(static_cast<int>(value)))));
 }
 
 void MP4::Tag::setTrack(unsigned int value)
 {
   if(value == 0)
-    d->items.erase("trkn");
+    d->items().erase("trkn");
   else
-    d->items.insert("trkn", Item(static_cast<int>(value), 0));
+    d->items().insert("trkn", Item(static_cast<int>(value), 0));
 }
 
 bool MP4::Tag::isEmpty() const
 {
-  return d->items.isEmpty();
+  return d->items().isEmpty();
 }
 
 MP4::ItemMap &MP4::Tag::itemListMap()
 {
   d->readDeferredCover();
-  return d->items;
+  return d->items();
 }
 
 const MP4::ItemMap &MP4::Tag::itemMap() const
 {
   d->readDeferredCover();
-  return d->items;
+  return d->items();
 }
 
 MP4::Item MP4::Tag::item(const String &name) const
 {
   d->readDeferredCover(name);
-  ItemMap::ConstIterator it = d->items.find(name);
-  return it == d->items.end() ? Item() : it->second;
+  ItemMap::ConstIterator it = d->items().find(name);
+  return it == d->items().end() ? Item() : it->second;
 }
 
 void MP4::Tag::setItem(const String &name, const Item &value)
 {
   d->dropDeferredCover(name);
-  d->items.insert(name, value);
+  d->items().insert(name, value);
 }
 
 void MP4::Tag::removeItem(const String &name)
 {
   d->dropDeferredCover(name);
-  d->items.erase(name);
+  d->items().erase(name);
 }
 
 bool MP4::Tag::contains(const String &name) const
 {
-  return d->items.contains(name);
+  return d->items().contains(name);
 }
 
 // ---- properties -----------------------------------------------------------------
@@ -1104,41 +1149,72 @@ String pairText(const MP4::Item::IntPair &pair)
   return String(text, String::Latin1);
 }
 
+// Lists the item `name` in `props`: its values under its property key, or its name among
+// the unsupported data, which are in the order of the item map.
+void addProperty(PropertyMap &props, const String &name, const MP4::Item &item)
+{
+  const PropertyEntry *entry = entryForItem(name);
+  if(!entry) {
+    StringList &unsupported = props.unsupportedData();
+    StringList::Iterator place = unsupported.end();
+    while(place != unsupported.begin() && name < *std::prev(place))
+      --place;
+    unsupported.insert(place, name);
+    return;
+  }
+  // The keys of the table are upper case already: they go into the map as they are.
+  Map<String, StringList> &entries = props;
+  // Each key belongs to one item name, so that no key is met twice.
+  StringList &values = entries[entry->key];
+  switch(entry->form) {
+  case ValueForm::Pair:
+    values.append(pairText(item.toIntPair()));
+    break;
+  case ValueForm::Int:
+    values.append(String::number(item.toInt()));
+    break;
+  case ValueForm::Bool: {
+    static const String one("1");
+    static const String zero("0");
+    values.append(item.toBool() ? one : zero);
+    break;
+  }
+  case ValueForm::Text:
+    values = item.toStringList();
+    break;
+  }
+}
+
 } // namespace
 
 PropertyMap MP4::Tag::properties() const
 {
   PropertyMap props;
-  // The keys of the table are upper case already: they go into the map as they are.
-  Map<String, StringList> &entries = props;
-  const ItemMap &items = d->items;
-  for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it) {
-    const PropertyEntry *entry = entryForItem(it->first);
-    if(!entry) {
-      props.unsupportedData().append(it->first);
-      continue;
-    }
-    const Item &item = it->second;
-    // Each key belongs to one item name, so that no key is met twice here.
-    StringList &values = entries[entry->key];
-    switch(entry->form) {
-    case ValueForm::Pair:
-      values.append(pairText(item.toIntPair()));
-      break;
-    case ValueForm::Int:
-      values.append(String::number(item.toInt()));
-      break;
-    case ValueForm::Bool: {
-      static const String one("1");
-      static const String zero("0");
-      values.append(item.toBool() ? one : zero);
-      break;
-    }
-    case ValueForm::Text:
-      values = item.toStringList();
-      break;
-    }
+  if(d->itemAtoms.isEmpty()) {
+    const ItemMap &items = d->items();
+    for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it)
+      addProperty(props, it->first, it->second);
+    return props;
   }
+
+  // The item atoms not read into the map yet are listed as they are read, keeping the
+  // first item of a name as the map would.
+  ReadNames names;
+  StringList otherNames;  // the names of key 0 listed so far (see ReadNames)
+  d->forEachItemAtom([&](const String &name, const Item &item, unsigned long long key) {
+    switch(names.add(key)) {
+    case ReadNames::New:
+      break;
+    case ReadNames::Seen:
+      return;
+    case ReadNames::Unknown:
+      if(otherNames.contains(name))
+        return;
+      otherNames.append(name);
+      break;
+    }
+    addProperty(props, name, item);
+  });
   return props;
 }
 
@@ -1146,7 +1222,7 @@ void MP4::Tag::removeUnsupportedProperties(const StringList &names)
 {
   for(const String &name : names) {
     d->dropDeferredCover(name);
-    d->items.erase(name);
+    d->items().erase(name);
   }
 }
 
@@ -1154,13 +1230,15 @@ PropertyMap MP4::Tag::setProperties(const PropertyMap &properties)
 {
   const Map<String, String> &reverse = itemForKey();
 
+  // The map is read first: the current properties come from it.
+  ItemMap &items = d->items();
   const PropertyMap current = this->properties();
   for(PropertyMap::ConstIterator it = current.begin(); it != current.end(); ++it) {
     PropertyMap::ConstIterator wanted = properties.find(it->first);
     if(wanted == properties.end() || wanted->second.isEmpty()) {
       Map<String, String>::ConstIterator r = reverse.find(it->first);
       if(r != reverse.end())
-        d->items.erase(r->second);
+        items.erase(r->second);
     }
   }
 
@@ -1179,16 +1257,16 @@ PropertyMap MP4::Tag::setProperties(const PropertyMap &properties)
       continue;
     if(isOneOf(it->first, pairKeys)) {
       const StringList parts = values.front().split("/");
-      d->items.insert(name, Item(parts.front().toInt(), parts.size() > 1 ? parts[1].toInt() : 0));
+      items.insert(name, Item(parts.front().toInt(), parts.size() > 1 ? parts[1].toInt() : 0));
     }
     else if(isOneOf(it->first, intKeys)) {
-      d->items.insert(name, Item(values.front().toInt()));
+      items.insert(name, Item(values.front().toInt()));
     }
     else if(isOneOf(it->first, boolKeys)) {
-      d->items.insert(name, Item(values.front().toInt() != 0));
+      items.insert(name, Item(values.front().toInt() != 0));
     }
     else {
-      d->items.insert(name, Item(values));
+      items.insert(name, Item(values));
     }
   }
   return ignored;
@@ -1204,8 +1282,9 @@ bool MP4::Tag::save()
   if(!d->readDeferredCover())
     return false;
 
+  ItemMap &map = d->items();
   AtomPieces items;
-  for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it)
+  for(ItemMap::ConstIterator it = map.begin(); it != map.end(); ++it)
     items.append(renderItem(it->first, it->second));
   items.wrap("ilst");
   return d->write(items);
@@ -1213,7 +1292,7 @@ bool MP4::Tag::save()
 
 bool MP4::Tag::strip()
 {
-  d->items.clear();
+  d->items().clear();
   d->deferredCover.drop();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;

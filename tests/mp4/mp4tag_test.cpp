@@ -31,11 +31,19 @@ ByteVector withIlst(const ByteVector &ilst, bool moovFirst = true)
   return buildFile(l).bytes;
 }
 
+// The properties of a file with the item list `ilst`. They are listed before anything
+// else is asked of the tag, and again once the item map was asked for: both must agree.
 std::string propertiesOf(const ByteVector &ilst)
 {
   Opened f(withIlst(ilst));
   EXPECT_TRUE(f.file.isValid());
-  return f.file.tag() ? show(f.file.tag()->properties()) : "invalid";
+  MP4::Tag *tag = f.file.tag();
+  if(!tag)
+    return "invalid";
+  const std::string first = show(tag->properties());
+  tag->itemMap();
+  EXPECT_EQ(show(tag->properties()), first);
+  return first;
 }
 
 } // namespace
@@ -301,6 +309,7 @@ TEST(MP4Tag, FirstOfTwoEquallyNamedItemsWins)
     {"an early one of many items", many, L"a00z", "first", 80},
   };
   for(const Case &c : cases) {
+    propertiesOf(c.ilst);
     Opened f(withIlst(c.ilst));
     MP4::Tag *tag = f.file.tag();
     ASSERT_TRUE(tag) << c.what;
