@@ -229,9 +229,9 @@ struct NameBytes {
 };
 
 // The known names are ordered by the length of their rest first, and those of one
-// length by their text: most steps of a search end on the length, and only a name of
-// the right length is compared unit by unit (the rests share long beginnings, such as
-// "com.apple.iTunes:MusicBrainz ").
+// length by their text read from its end: most steps of a search end on the length,
+// and names of one length mostly differ in their last characters (the rests share long
+// beginnings, such as "com.apple.iTunes:MusicBrainz ").
 int compareLength(unsigned long size, unsigned long restSize)
 {
   return size < restSize ? -1 : size > restSize ? 1 : 0;
@@ -243,7 +243,7 @@ int compareName(const NameUnits &name, const char *rest, unsigned restSize)
 {
   if(const int order = compareLength(name.size, restSize))
     return order;
-  for(unsigned i = 0; i < restSize; ++i) {
+  for(unsigned i = restSize; i-- > 0;) {
     const unsigned int c = static_cast<unsigned char>(rest[i]);
     const unsigned int u = static_cast<unsigned int>(name.data[i]);
     if(u != c)
@@ -258,15 +258,28 @@ int compareName(const NameBytes &name, const char *rest, unsigned restSize)
   const unsigned long size = static_cast<unsigned long>(name.size[0]) + name.size[1] + name.size[2];
   if(const int order = compareLength(size, restSize))
     return order;
-  for(int piece = 0; piece < 3; ++piece) {
-    for(unsigned i = 0; i < name.size[piece]; ++i, ++rest) {
-      const unsigned int c = static_cast<unsigned char>(*rest);
+  rest += restSize;
+  for(int piece = 3; piece-- > 0;) {
+    for(unsigned i = name.size[piece]; i-- > 0;) {
+      const unsigned int c = static_cast<unsigned char>(*--rest);
       const unsigned int u = static_cast<unsigned char>(name.data[piece][i]);
       if(u != c)
         return u < c ? -1 : 1;
     }
   }
   return 0;
+}
+
+// The order of compareName() between two known rests.
+bool restBefore(const char *a, unsigned aSize, const char *b, unsigned bSize)
+{
+  if(aSize != bSize)
+    return aSize < bSize;
+  for(unsigned i = aSize; i-- > 0;) {
+    if(a[i] != b[i])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return false;
 }
 
 // How an item's value reads as property values.
@@ -317,9 +330,7 @@ const PropertyEntries &propertyEntries()
       }
     }
     std::sort(entries.freeForm.begin(), entries.freeForm.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
-      if(a.freeFormRestSize != b.freeFormRestSize)
-        return a.freeFormRestSize < b.freeFormRestSize;
-      return std::strcmp(a.freeFormRest, b.freeFormRest) < 0;
+      return restBefore(a.freeFormRest, a.freeFormRestSize, b.freeFormRest, b.freeFormRestSize);
     });
     return entries;
   }();
@@ -711,7 +722,16 @@ public:
     if(!entry)
       return 0;
     const std::vector<PropertyEntry> &freeForm = propertyEntries().freeForm;
-    return (1ULL << 32) + static_cast<unsigned long long>(entry - freeForm.data());
+    return freeFormKeys + static_cast<unsigned long long>(entry - freeForm.data());
+  }
+
+  // The entry of the name of `key`, as entryForItem() finds it; null for key 0, whose
+  // names are none of the known ones.
+  static const PropertyEntry *entryOfKey(unsigned long long key)
+  {
+    if(key >= freeFormKeys)
+      return &propertyEntries().freeForm[static_cast<size_t>(key - freeFormKeys)];
+    return key == 0 ? nullptr : entryForType(static_cast<unsigned int>(key));
   }
 
   Result add(unsigned long long key)
@@ -729,6 +749,8 @@ public:
   }
 
 private:
+  // The keys of the freeform entries come after every atom type.
+  static constexpr unsigned long long freeFormKeys = 1ULL << 32;
   static constexpr unsigned capacity = 64;
   unsigned long long m_keys[capacity];
   unsigned m_count = 0;
@@ -1149,11 +1171,11 @@ String pairText(const MP4::Item::IntPair &pair)
   return String(text, String::Latin1);
 }
 
-// Lists the item `name` in `props`: its values under its property key, or its name among
-// the unsupported data, which are in the order of the item map.
-void addProperty(PropertyMap &props, const String &name, const MP4::Item &item)
+// Lists the item `name`, whose entry is `entry` (see entryForItem()), in `props`: its
+// values under its property key, or its name among the unsupported data, which are in
+// the order of the item map.
+void addProperty(PropertyMap &props, const String &name, const MP4::Item &item, const PropertyEntry *entry)
 {
-  const PropertyEntry *entry = entryForItem(name);
   if(!entry) {
     StringList &unsupported = props.unsupportedData();
     StringList::Iterator place = unsupported.end();
@@ -1193,7 +1215,7 @@ PropertyMap MP4::Tag::properties() const
   if(d->itemAtoms.isEmpty()) {
     const ItemMap &items = d->items();
     for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it)
-      addProperty(props, it->first, it->second);
+      addProperty(props, it->first, it->second, entryForItem(it->first));
     return props;
   }
 
@@ -1213,7 +1235,7 @@ PropertyMap MP4::Tag::properties() const
       otherNames.append(name);
       break;
     }
-    addProperty(props, name, item);
+    addProperty(props, name, item, ReadNames::entryOfKey(key));
   });
   return props;
 }

@@ -262,6 +262,39 @@ TEST(MP4Tag, FreeformNamesReadFromAFile)
   }
 }
 
+// Every key of the unified view goes into an item and comes back from it, read from the
+// map and, after a save, straight from the file's atoms: each known name is found by
+// both look-ups.
+TEST(MP4Tag, EveryPropertyKeyRoundTrips)
+{
+  const char *const keys[] = {
+    "TITLE", "ARTIST", "ALBUM", "COMMENT", "GENRE", "DATE", "COMPOSER", "GROUPING", "ALBUMARTIST",
+    "TRACKNUMBER", "DISCNUMBER", "COMPILATION", "BPM", "COPYRIGHT", "LYRICS", "ENCODEDBY", "ALBUMSORT",
+    "ALBUMARTISTSORT", "ARTISTSORT", "TITLESORT", "COMPOSERSORT", "SHOWSORT", "SHOWWORKMOVEMENT",
+    "GAPLESSPLAYBACK", "PODCAST", "PODCASTCATEGORY", "PODCASTDESC", "PODCASTID", "PODCASTURL", "TVEPISODE",
+    "TVEPISODEID", "TVNETWORK", "TVSEASON", "TVSHOW", "WORK", "MOVEMENTNAME", "MOVEMENTNUMBER",
+    "MOVEMENTCOUNT", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_ALBUMID",
+    "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_RELEASETRACKID",
+    "MUSICBRAINZ_WORKID", "RELEASECOUNTRY", "RELEASESTATUS", "RELEASETYPE", "ARTISTS", "ORIGINALDATE", "ASIN",
+    "LABEL", "LYRICIST", "CONDUCTOR", "REMIXER", "ENGINEER", "PRODUCER", "DJMIXER", "MIXER", "SUBTITLE",
+    "DISCSUBTITLE", "MOOD", "ISRC", "CATALOGNUMBER", "BARCODE", "SCRIPT", "LANGUAGE", "LICENSE", "MEDIA"
+  };
+  PropertyMap wanted;
+  for(const char *key : keys)
+    wanted.insert(key, StringList(String("1")));
+
+  Opened f(withIlst(text(nam, "x")));
+  MP4::Tag *tag = f.file.tag();
+  ASSERT_TRUE(tag);
+  EXPECT_TRUE(tag->setProperties(wanted).isEmpty());
+  EXPECT_EQ(show(tag->properties()), show(wanted));
+  ASSERT_TRUE(f.file.save());
+
+  Opened again(f.bytes());
+  ASSERT_TRUE(again.file.tag());
+  EXPECT_EQ(show(again.file.tag()->properties()), show(wanted));
+}
+
 // Reading keeps the first of two atoms that give the same item name, however the name
 // is reached: the same atom type, a genre number and a genre text, freeform bytes that
 // read as a known name, types whose text ends at a zero byte, and more items than a
