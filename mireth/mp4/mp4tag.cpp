@@ -916,12 +916,8 @@ public:
   // parseItem() does; the deferred cover is an invalid Item.
   template <class Add> void forEachItemAtom(Add add) const
   {
-    for(const ItemAtom &atom : itemAtoms) {
-      if(atom.deferredCover)
-        add(coverName(), Item(), ReadNames::typeKey(fourcc("covr")));
-      else
-        parseItem(atom.type, atom.payload, add);
-    }
+    for(const ItemAtom &atom : itemAtoms)
+      readItemAtom(atom, add);
   }
 
   // A large "covr" atom is read when the covers are first needed (asked for, changed or
@@ -977,13 +973,27 @@ private:
       m_items.insert(name, item);
   }
 
+  template <class Add> static void readItemAtom(const ItemAtom &atom, Add add)
+  {
+    if(atom.deferredCover)
+      add(coverName(), Item(), ReadNames::typeKey(fourcc("covr")));
+    else
+      parseItem(atom.type, atom.payload, add);
+  }
+
   void readItemAtoms()
   {
     ReadNames names;
-    forEachItemAtom([&](const String &name, const Item &item, unsigned long long key) {
+    auto add = [&](const String &name, const Item &item, unsigned long long key) {
       addItem(name, item, key, &names);
-    });
-    itemAtoms.clear();
+    };
+    // Each atom is dropped before its item is made: the small blocks of the library
+    // (see SmallBlocks) that it gives back then serve the item.
+    while(!itemAtoms.isEmpty()) {
+      const ItemAtom atom = itemAtoms.front();
+      itemAtoms.erase(itemAtoms.begin());
+      readItemAtom(atom, add);
+    }
   }
 
   ItemMap m_items;
