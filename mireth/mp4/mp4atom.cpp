@@ -80,9 +80,9 @@ public:
   // The four type bytes of the atom at offset, whose header was read last.
   ByteVector name(long offset)
   {
-    const ByteVector type = bytesAt(offset + 4, 4);
+    ByteVector type = bytesAt(offset + 4, 4);
     if(blocksRead() > maxSharedBlocks)
-      return ByteVector(type.data(), type.size());
+      type = ByteVector(type.data(), type.size());
     return type;
   }
 
@@ -192,7 +192,7 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
 
   const long end = offset + atomLength;
   length = atomLength;
-  name = reader.name(offset);
+  reader.name(offset).swap(name);
 
   if(!isContainer(type))
     return;
@@ -225,7 +225,9 @@ MP4::Atom *MP4::Atom::find(const char *name1, const char *name2, const char *nam
 {
   if(!name1)
     return this;
-  for(Atom *child : children) {
+  // Read through a const list: a walk makes no copy of shared elements.
+  const AtomList &list = children;
+  for(Atom *child : list) {
     if(child->name == name1)
       return child->find(name2, name3, name4);
   }
@@ -235,10 +237,11 @@ MP4::Atom *MP4::Atom::find(const char *name1, const char *name2, const char *nam
 MP4::AtomList MP4::Atom::findall(const char *name, bool recursive)
 {
   AtomList result;
-  for(Atom *child : children) {
+  const AtomList &list = children;
+  for(Atom *child : list) {
     if(child->name == name)
       result.append(child);
-    if(recursive)
+    if(recursive && !child->children.isEmpty())
       result.append(child->findall(name, true));
   }
   return result;
@@ -249,7 +252,8 @@ bool MP4::Atom::path(AtomList &path, const char *name1, const char *name2, const
   path.append(this);
   if(!name1)
     return true;
-  for(Atom *child : children) {
+  const AtomList &list = children;
+  for(Atom *child : list) {
     if(child->name == name1)
       return child->path(path, name2, name3, nullptr);
   }

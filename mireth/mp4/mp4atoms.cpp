@@ -15,7 +15,8 @@ MP4::Atoms::~Atoms() = default;
 MP4::Atom *MP4::Atoms::find(const char *name1, const char *name2, const char *name3,
                             const char *name4)
 {
-  for(Atom *atom : atoms) {
+  const AtomList &list = atoms;
+  for(Atom *atom : list) {
     if(atom->name == name1)
       return atom->find(name2, name3, name4);
   }
@@ -26,7 +27,8 @@ MP4::AtomList MP4::Atoms::path(const char *name1, const char *name2, const char 
                                const char *name4)
 {
   AtomList result;
-  for(Atom *atom : atoms) {
+  const AtomList &list = atoms;
+  for(Atom *atom : list) {
     if(atom->name == name1) {
       if(!atom->path(result, name2, name3, name4))
         result.clear();

@@ -22,7 +22,8 @@ namespace {
 bool treeIsSound(const MP4::AtomList &atoms)
 {
   for(const MP4::Atom *atom : atoms) {
-    if(atom->length == 0 || !treeIsSound(atom->children))
+    // Most atoms have no children: no walk of an empty list for them.
+    if(atom->length == 0 || (!atom->children.isEmpty() && !treeIsSound(atom->children)))
       return false;
   }
   return true;

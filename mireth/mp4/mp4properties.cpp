@@ -39,6 +39,8 @@ long long mediaDataSize(const MP4::AtomList &atoms)
       return 0;
     if(atom->name == "mdat" && size <= LLONG_MAX - atom->length)
       size += atom->length;
+    if(atom->children.isEmpty())
+      continue;
     const long long below = mediaDataSize(atom->children);
     if(size <= LLONG_MAX - below)
       size += below;

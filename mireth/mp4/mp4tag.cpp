@@ -60,12 +60,6 @@ unsigned int atomType(const char *bytes)
          (static_cast<unsigned int>(u[2]) << 8) | static_cast<unsigned int>(u[3]);
 }
 
-// Negative, zero or positive as atom type a sorts before, equals or sorts after b.
-int compareType(unsigned int a, unsigned int b)
-{
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
 // The kind of the item whose atom has the four type bytes `type` (big-endian).
 Kind itemKind(unsigned int type)
 {
@@ -234,36 +228,58 @@ struct NameBytes {
   unsigned size[3];
 };
 
-// Negative, zero or positive as `name` sorts before, equals or sorts after the
-// Latin-1 text `s`, unit by unit.
-int compareName(const NameUnits &name, const char *s)
+// The known names are ordered by the length of their rest first, and those of one
+// length by their text read from its end: most steps of a search end on the length,
+// and names of one length mostly differ in their last characters (the rests share long
+// beginnings, such as "com.apple.iTunes:MusicBrainz ").
+int compareLength(unsigned long size, unsigned long restSize)
 {
-  for(unsigned i = 0;; ++i) {
-    const unsigned int c = static_cast<unsigned char>(s[i]);
-    if(i == name.size)
-      return c == 0 ? 0 : -1;
-    if(c == 0)
-      return 1;
+  return size < restSize ? -1 : size > restSize ? 1 : 0;
+}
+
+// Negative, zero or positive as `name` sorts before, equals or sorts after the
+// Latin-1 text `rest` of `restSize` characters.
+int compareName(const NameUnits &name, const char *rest, unsigned restSize)
+{
+  if(const int order = compareLength(name.size, restSize))
+    return order;
+  for(unsigned i = restSize; i-- > 0;) {
+    const unsigned int c = static_cast<unsigned char>(rest[i]);
     const unsigned int u = static_cast<unsigned int>(name.data[i]);
     if(u != c)
       return u < c ? -1 : 1;
   }
+  return 0;
 }
 
 // As compareName() for the bytes of `name`, byte by byte.
-int compareName(const NameBytes &name, const char *s)
+int compareName(const NameBytes &name, const char *rest, unsigned restSize)
 {
-  for(int piece = 0; piece < 3; ++piece) {
-    for(unsigned i = 0; i < name.size[piece]; ++i, ++s) {
-      const unsigned int c = static_cast<unsigned char>(*s);
-      if(c == 0)
-        return 1;
+  const unsigned long size = static_cast<unsigned long>(name.size[0]) + name.size[1] + name.size[2];
+  if(const int order = compareLength(size, restSize))
+    return order;
+  rest += restSize;
+  for(int piece = 3; piece-- > 0;) {
+    for(unsigned i = name.size[piece]; i-- > 0;) {
+      const unsigned int c = static_cast<unsigned char>(*--rest);
       const unsigned int u = static_cast<unsigned char>(name.data[piece][i]);
       if(u != c)
         return u < c ? -1 : 1;
     }
   }
-  return *s == 0 ? 0 : -1;
+  return 0;
+}
+
+// The order of compareName() between two known rests.
+bool restBefore(const char *a, unsigned aSize, const char *b, unsigned bSize)
+{
+  if(aSize != bSize)
+    return aSize < bSize;
+  for(unsigned i = aSize; i-- > 0;) {
+    if(a[i] != b[i])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return false;
 }
 
 // How an item's value reads as property values.
@@ -274,7 +290,9 @@ enum class ValueForm { Pair, Int, Bool, Text };
 struct PropertyEntry {
   // The atom type of a four-character name (0 for a freeform one).
   unsigned int type;
-  // The text of a freeform name after "----:" (null for a four-character one).
+  // The text of a freeform name after "----:" and its length (null and 0 for a
+  // four-character one).
+  unsigned freeFormRestSize;
   const char *freeFormRest;
   String itemName;
   String key;
@@ -284,8 +302,9 @@ struct PropertyEntry {
 const char freeFormPrefix[] = "----:";
 constexpr unsigned freeFormPrefixSize = sizeof(freeFormPrefix) - 1;
 
-// The entries of the four-character names sorted by atom type, and those of the
-// freeform names sorted by the text after the prefix.
+// The entries of the four-character names (see FourCharNames for their look-up), and
+// those of the freeform names sorted by the text after the prefix (its length first,
+// see compareLength()).
 struct PropertyEntries {
   std::vector<PropertyEntry> fourChar;
   std::vector<PropertyEntry> freeForm;
@@ -301,36 +320,111 @@ const PropertyEntries &propertyEntries()
                            : isOneOf(pair.key, boolKeys) ? ValueForm::Bool
                                                          : ValueForm::Text;
       if(std::strncmp(pair.item, freeFormPrefix, freeFormPrefixSize) == 0) {
-        entries.freeForm.push_back(PropertyEntry{0, pair.item + freeFormPrefixSize,
+        const char *rest = pair.item + freeFormPrefixSize;
+        entries.freeForm.push_back(PropertyEntry{0, static_cast<unsigned>(std::strlen(rest)), rest,
                                                  String(pair.item), String(pair.key), form});
       }
       else {
         entries.fourChar.push_back(
-          PropertyEntry{atomType(pair.item), nullptr, String(pair.item), String(pair.key), form});
+          PropertyEntry{atomType(pair.item), 0, nullptr, String(pair.item), String(pair.key), form});
       }
     }
-    std::sort(entries.fourChar.begin(), entries.fourChar.end(),
-              [](const PropertyEntry &a, const PropertyEntry &b) { return a.type < b.type; });
     std::sort(entries.freeForm.begin(), entries.freeForm.end(), [](const PropertyEntry &a, const PropertyEntry &b) {
-      return std::strcmp(a.freeFormRest, b.freeFormRest) < 0;
+      return restBefore(a.freeFormRest, a.freeFormRestSize, b.freeFormRest, b.freeFormRestSize);
     });
     return entries;
   }();
   return sorted;
 }
 
+// The names of the items of a kind of their own (see itemKind()) that have no property
+// key. With the names of the property table they are made once and shared.
+const char *const otherKnownNames[] = {
+  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
+};
+
+// A known four-character name: its atom type, its shared String and its entry (null
+// for one of otherKnownNames).
+struct FourCharName {
+  unsigned int type;
+  const String *name;
+  const PropertyEntry *entry;
+};
+
+// The known four-character names by atom type. Most item atoms have one of them, and
+// each is looked up when its item is read and again when it is listed: a hash table
+// finds one in a probe or two.
+class FourCharNames
+{
+public:
+  FourCharNames()
+  {
+    for(unsigned i = 0; i < otherCount; ++i)
+      m_otherNames[i] = String(otherKnownNames[i]);
+    for(const PropertyEntry &entry : propertyEntries().fourChar)
+      add(FourCharName{entry.type, &entry.itemName, &entry});
+    for(unsigned i = 0; i < otherCount; ++i)
+      add(FourCharName{atomType(otherKnownNames[i]), &m_otherNames[i], nullptr});
+  }
+
+  FourCharNames(const FourCharNames &) = delete;
+  FourCharNames &operator=(const FourCharNames &) = delete;
+
+  // The name of atom type `type`, or null.
+  const FourCharName *find(unsigned int type) const
+  {
+    for(unsigned slot = hash(type);; slot = (slot + 1) % slots) {
+      const FourCharName &name = m_slots[slot];
+      if(!name.name)
+        return nullptr;
+      if(name.type == type)
+        return &name;
+    }
+  }
+
+private:
+  static constexpr unsigned otherCount = sizeof(otherKnownNames) / sizeof(otherKnownNames[0]);
+  // Some 50 names in 128 slots: an empty slot ends every probe soon. Even with every
+  // name of the property table there is room to spare.
+  static constexpr unsigned slots = 128;
+  static_assert(otherCount + sizeof(propertyTable) / sizeof(propertyTable[0]) < slots,
+                "too many known names for the table");
+
+  // The top 7 bits of a multiplicative hash.
+  static unsigned hash(unsigned int type) { return (type * 0x9E3779B1u) >> 25; }
+
+  void add(const FourCharName &name)
+  {
+    unsigned slot = hash(name.type);
+    while(m_slots[slot].name)
+      slot = (slot + 1) % slots;
+    m_slots[slot] = name;
+  }
+
+  FourCharName m_slots[slots] = {};
+  String m_otherNames[otherCount];
+};
+
+const FourCharName *knownFourCharName(unsigned int type)
+{
+  static const FourCharNames names;
+  return names.find(type);
+}
+
 // The entry of the four-character item name of atom type `type`, or null.
 const PropertyEntry *entryForType(unsigned int type)
 {
-  return findSorted(propertyEntries().fourChar,
-                    [type](const PropertyEntry &entry) { return compareType(type, entry.type); });
+  const FourCharName *name = knownFourCharName(type);
+  return name ? name->entry : nullptr;
 }
 
 // The entry of the freeform name whose text after "----:" is `rest`, or null.
 template <class Name> const PropertyEntry *entryForFreeForm(const Name &rest)
 {
   return findSorted(propertyEntries().freeForm,
-                    [&rest](const PropertyEntry &entry) { return compareName(rest, entry.freeFormRest); });
+                    [&rest](const PropertyEntry &entry) {
+                      return compareName(rest, entry.freeFormRest, entry.freeFormRestSize);
+                    });
 }
 
 const PropertyEntry *entryForItem(const String &name)
@@ -356,41 +450,13 @@ const PropertyEntry *entryForItem(const String &name)
   return entryForFreeForm(NameUnits{units + freeFormPrefixSize, size - freeFormPrefixSize});
 }
 
-// The names of the items of a kind of their own (see itemKind()) that have no property
-// key. With the names of the property table they are made once and shared.
-const char *const otherKnownNames[] = {
-  "covr", "hdvd", "rate", "cnID", "sfID", "atID", "geID", "cmID", "plID", "stik", "rtng", "akID"
-};
-
-struct SharedName {
-  unsigned int type;
-  String name;
-};
-
-// The String of one of otherKnownNames for its atom type, or null.
-const String *otherKnownName(unsigned int type)
+// The name of the item read from an atom of type `type` (its four bytes read as
+// Latin-1), the shared String of a known name.
+String itemName(unsigned int type)
 {
-  static const std::vector<SharedName> sorted = [] {
-    std::vector<SharedName> v;
-    for(const char *name : otherKnownNames)
-      v.push_back(SharedName{atomType(name), String(name)});
-    std::sort(v.begin(), v.end(), [](const SharedName &a, const SharedName &b) { return a.type < b.type; });
-    return v;
-  }();
-  const SharedName *found =
-    findSorted(sorted, [type](const SharedName &entry) { return compareType(type, entry.type); });
-  return found ? &found->name : nullptr;
-}
-
-// The name of the item read from an atom of type `type` (Latin-1; `typeBytes` are its
-// four bytes), the shared String of a known name.
-String itemName(unsigned int type, const ByteVector &typeBytes)
-{
-  if(const PropertyEntry *entry = entryForType(type))
-    return entry->itemName;
-  if(const String *name = otherKnownName(type))
-    return *name;
-  return String(typeBytes, String::Latin1);
+  if(const FourCharName *name = knownFourCharName(type))
+    return *name->name;
+  return String(ByteVector::fromUInt(type, true), String::Latin1);
 }
 
 // Whether every byte is ASCII and none is zero: such bytes read the same as UTF-8 and
@@ -406,11 +472,13 @@ bool plainAscii(const ByteVector &bytes)
 }
 
 // The name of a freeform item: "----:" + mean + ":" + name, each read as UTF-8.
-String freeFormName(const ByteVector &mean, const ByteVector &name)
+// `entry` is set to the entry of the known name it gives, else null.
+String freeFormName(const ByteVector &mean, const ByteVector &name, const PropertyEntry *&entry)
 {
   // The known names are ASCII: bytes equal to one read as it is.
   const NameBytes rest{{mean.data(), ":", name.data()}, {mean.size(), 1, name.size()}};
-  if(const PropertyEntry *entry = entryForFreeForm(rest))
+  entry = entryForFreeForm(rest);
+  if(entry)
     return entry->itemName;
 
   if(plainAscii(mean) && plainAscii(name)) {
@@ -440,6 +508,9 @@ String freeFormName(const ByteVector &mean, const ByteVector &name)
   result += String(mean, String::UTF8);
   result += ":";
   result += String(name, String::UTF8);
+  // Bytes unlike those of a known name may still read as that name: the text of each
+  // piece ends at a zero byte.
+  entry = entryForItem(result);
   return result;
 }
 
@@ -601,6 +672,17 @@ bool isCoverType(MP4::AtomDataType type)
          type == MP4::TypeBMP;
 }
 
+// Whether `items` holds one "covr" atom only.
+bool onlyCoverAtom(const MP4::AtomList &items)
+{
+  unsigned count = 0;
+  for(const MP4::Atom *atom : items) {
+    if(atom->name == "covr" && ++count > 1)
+      return false;
+  }
+  return count == 1;
+}
+
 // Whether the first sub-atom in `head` (the first bytes of an item atom's payload) is a
 // "data" atom of a cover type: then reading the "covr" atom gives a "covr" item.
 bool startsWithCover(const ByteVector &head)
@@ -613,6 +695,201 @@ bool startsWithCover(const ByteVector &head)
   return cover;
 }
 
+// The names of the items added while the item list of a file is read, so that a second
+// atom of a name is known without a look-up in the map (whose String comparisons
+// cost more than reading most items). A name is known by a key: the atom type of a
+// four-character name without zero bytes (its Latin-1 text, which no other type
+// gives), or the entry of a known freeform name. Other names have key 0: whether one
+// of them was added is seen in the map, which holds every name added.
+class ReadNames
+{
+public:
+  enum Result {
+    New,     // no name of the key was added: the key is kept
+    Seen,    // a name of the key was added
+    Unknown  // key 0, or no room left: the caller looks in the map
+  };
+
+  static unsigned long long typeKey(unsigned int type)
+  {
+    const bool zeroByte = (type & 0xFF000000u) == 0 || (type & 0xFF0000u) == 0 || (type & 0xFF00u) == 0 ||
+                          (type & 0xFFu) == 0;
+    return zeroByte ? 0 : type;
+  }
+
+  static unsigned long long entryKey(const PropertyEntry *entry)
+  {
+    if(!entry)
+      return 0;
+    const std::vector<PropertyEntry> &freeForm = propertyEntries().freeForm;
+    return freeFormKeys + static_cast<unsigned long long>(entry - freeForm.data());
+  }
+
+  // The entry of the name of `key`, as entryForItem() finds it; null for key 0, whose
+  // names are none of the known ones.
+  static const PropertyEntry *entryOfKey(unsigned long long key)
+  {
+    if(key >= freeFormKeys)
+      return &propertyEntries().freeForm[static_cast<size_t>(key - freeFormKeys)];
+    return key == 0 ? nullptr : entryForType(static_cast<unsigned int>(key));
+  }
+
+  Result add(unsigned long long key)
+  {
+    if(key == 0)
+      return Unknown;
+    for(unsigned i = 0; i < m_count; ++i) {
+      if(m_keys[i] == key)
+        return Seen;
+    }
+    if(m_count == capacity)
+      return Unknown;
+    m_keys[m_count++] = key;
+    return New;
+  }
+
+private:
+  // The keys of the freeform entries come after every atom type.
+  static constexpr unsigned long long freeFormKeys = 1ULL << 32;
+  static constexpr unsigned capacity = 64;
+  unsigned long long m_keys[capacity];
+  unsigned m_count = 0;
+};
+
+// Reads the item in the payload of an item atom of type `type` (the bytes behind its
+// 8-byte header) and gives it to add(name, item, key), with the key of its name (see
+// ReadNames); an atom that makes no item gives nothing.
+template <class Add> void parseItem(unsigned int type, const ByteVector &payload, Add add)
+{
+  const Kind kind = itemKind(type);
+  const unsigned long long key = ReadNames::typeKey(type);
+
+  switch(kind) {
+  case Kind::FreeForm: {
+    // mean, name, then the values; the first value's type decides for all of them.
+    int count = 0;
+    ByteVector mean;
+    ByteVector name;
+    MP4::AtomDataType valueType = MP4::TypeUndefined;
+    StringList strings;
+    ByteVectorList bytes;
+    MP4::forEachDataAtom(payload, -1, true, [&](MP4::AtomDataType t, const ByteVector &value) {
+      if(count == 0) {
+        mean = value;
+      }
+      else if(count == 1) {
+        name = value;
+      }
+      else {
+        if(count == 2)
+          valueType = t;
+        if(valueType == MP4::TypeUTF8)
+          strings.append(String(value, String::UTF8));
+        else
+          bytes.append(value);
+      }
+      ++count;
+      return true;
+    });
+    if(count < 3)
+      return;
+    MP4::Item item = valueType == MP4::TypeUTF8 ? MP4::Item(strings) : MP4::Item(bytes);
+    item.setAtomDataType(valueType);
+    const PropertyEntry *entry = nullptr;
+    const String freeFormItemName = freeFormName(mean, name, entry);
+    add(freeFormItemName, item, ReadNames::entryKey(entry));
+    return;
+  }
+  case Kind::Covers: {
+    MP4::CoverArtList covers;
+    MP4::forEachDataAtom(payload, -1, false, [&](MP4::AtomDataType t, const ByteVector &value) {
+      if(isCoverType(t))
+        covers.append(MP4::CoverArt(static_cast<MP4::CoverArt::Format>(t), value));
+      return true;
+    });
+    if(!covers.isEmpty())
+      add(itemName(type), MP4::Item(covers), key);
+    return;
+  }
+  case Kind::AnyText:
+  case Kind::Text: {
+    StringList values;
+    MP4::forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(MP4::TypeUTF8), false,
+                         [&](MP4::AtomDataType, const ByteVector &value) {
+                           values.append(String(value, String::UTF8));
+                           return true;
+                         });
+    if(!values.isEmpty())
+      add(itemName(type), MP4::Item(values), key);
+    return;
+  }
+  case Kind::None:
+    return;
+  default:
+    break;
+  }
+
+  // The numeric kinds read the first "data" atom of any type.
+  bool found = false;
+  MP4::AtomDataType valueType = MP4::TypeUndefined;
+  ByteVector value;
+  MP4::forEachDataAtom(payload, -1, false, [&](MP4::AtomDataType t, const ByteVector &v) {
+    found = true;
+    valueType = t;
+    value = v;
+    return false;
+  });
+  if(!found)
+    return;
+
+  const String name = itemName(type);
+  switch(kind) {
+  case Kind::TrackPair:
+  case Kind::DiscPair:
+    add(name, MP4::Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))),
+        key);
+    break;
+  case Kind::Bool:
+    add(name, MP4::Item(!value.isEmpty() && value.at(0) != 0), key);
+    break;
+  case Kind::Short:
+    add(name, MP4::Item(static_cast<int>(value.toShort(0, true))), key);
+    break;
+  case Kind::Rate:
+    if(valueType == MP4::TypeUTF8)
+      add(name, MP4::Item(StringList(String(value, String::UTF8))), key);
+    else
+      add(name, MP4::Item(static_cast<int>(value.toShort(0, true))), key);
+    break;
+  case Kind::UInt:
+    add(name, MP4::Item(value.toUInt(0, true)), key);
+    break;
+  case Kind::LongLong:
+    add(name, MP4::Item(value.toLongLong(0, true)), key);
+    break;
+  case Kind::Byte:
+    add(name, MP4::Item(static_cast<unsigned char>(value.at(0))), key);
+    break;
+  case Kind::Genre: {
+    const int number = value.toShort(0, true);
+    static const String genre("\xa9" "gen");
+    if(number >= 1)
+      add(genre, MP4::Item(StringList(ID3v1::genre(number - 1))), fourcc("\xa9" "gen"));
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+// An item atom of the file as opening found it: its type and payload (a view of the
+// block the atom was read in), or the place of a deferred cover.
+struct ItemAtom {
+  unsigned int type;
+  ByteVector payload;
+  bool deferredCover;
+};
+
 } // namespace
 
 class MP4::Tag::TagPrivate
@@ -620,11 +897,32 @@ class MP4::Tag::TagPrivate
 public:
   Mireth::File *file = nullptr;
   Atoms *atoms = nullptr;
-  ItemMap items;
+
+  // The item map. Opening keeps the item atoms (see `itemAtoms`); they are read into
+  // the map when it is first needed.
+  ItemMap &items()
+  {
+    if(!itemAtoms.isEmpty())
+      readItemAtoms();
+    return m_items;
+  }
+
+  // The item atoms of the file not yet read into the map: a scan that only lists the
+  // properties reads them straight into the property map (see Tag::properties()), and
+  // the map is never made.
+  List<ItemAtom> itemAtoms;
+
+  // Gives the items of `itemAtoms` in file order to add(name, item, key), as
+  // parseItem() does; the deferred cover is an invalid Item.
+  template <class Add> void forEachItemAtom(Add add) const
+  {
+    for(const ItemAtom &atom : itemAtoms)
+      readItemAtom(atom, add);
+  }
 
   // A large "covr" atom is read when the covers are first needed (asked for, changed or
   // saved): a scan that reads the properties never reads the images. Until then an
-  // invalid Item holds its place in `items`, so that the item's presence and its place
+  // invalid Item holds its place in the items, so that the item's presence and its place
   // among the names are known; an item the caller put there instead, or its removal,
   // ends the deferral unread.
   DeferredBytes deferredCover;  // the atom's payload, behind its 8-byte header
@@ -649,160 +947,75 @@ public:
 
   static const String &coverName()
   {
-    static const String name = itemName(fourcc("covr"), ByteVector("covr", 4));
+    static const String name = itemName(fourcc("covr"));
     return name;
   }
 
-  // Reading keeps the first of two equally named atoms.
-  void addItem(const String &name, const Item &item)
+  bool write(const AtomPieces &ilst);
+
+private:
+  // Reading keeps the first of two equally named atoms. While the item atoms are read,
+  // `names` holds the names added so far and `key` is that of `name` (see ReadNames).
+  void addItem(const String &name, const Item &item, unsigned long long key, ReadNames *names)
   {
-    if(!items.contains(name))
-      items.insert(name, item);
+    if(names) {
+      switch(names->add(key)) {
+      case ReadNames::New:
+        m_items.insert(name, item);
+        return;
+      case ReadNames::Seen:
+        return;
+      case ReadNames::Unknown:
+        break;
+      }
+    }
+    if(!m_items.contains(name))
+      m_items.insert(name, item);
   }
 
-  // Adds the item read from the payload of an item atom named `atomName`.
-  void parseItem(const ByteVector &atomName, const ByteVector &payload);
-  bool write(const AtomPieces &ilst);
+  template <class Add> static void readItemAtom(const ItemAtom &atom, Add add)
+  {
+    if(atom.deferredCover)
+      add(coverName(), Item(), ReadNames::typeKey(fourcc("covr")));
+    else
+      parseItem(atom.type, atom.payload, add);
+  }
+
+  void readItemAtoms()
+  {
+    ReadNames names;
+    auto add = [&](const String &name, const Item &item, unsigned long long key) {
+      addItem(name, item, key, &names);
+    };
+    // Each atom is dropped before its item is made: the small blocks of the library
+    // (see SmallBlocks) that it gives back then serve the item.
+    while(!itemAtoms.isEmpty()) {
+      const ItemAtom atom = itemAtoms.front();
+      itemAtoms.erase(itemAtoms.begin());
+      readItemAtom(atom, add);
+    }
+  }
+
+  ItemMap m_items;
 };
 
 bool MP4::Tag::TagPrivate::readDeferredCover()
 {
   if(!deferredCover.pending())
     return true;
-  const ItemMap::Iterator place = items.find(coverName());
-  if(place == items.end() || place->second.isValid()) {
+  ItemMap &map = items();
+  const ItemMap::Iterator place = map.find(coverName());
+  if(place == map.end() || place->second.isValid()) {
     deferredCover.drop();
     return true;
   }
   ByteVector payload;
   if(!deferredCover.readInto(payload))
     return false;
-  items.erase(place);
-  parseItem(ByteVector("covr", 4), payload);
+  map.erase(place);
+  parseItem(fourcc("covr"), payload,
+            [this](const String &name, const Item &item, unsigned long long key) { addItem(name, item, key, nullptr); });
   return true;
-}
-
-void MP4::Tag::TagPrivate::parseItem(const ByteVector &atomName, const ByteVector &payload)
-{
-  // An atom that could not be read has no name (and length 0): no item.
-  if(atomName.size() != 4)
-    return;
-  const unsigned int type = atomType(atomName.data());
-  const Kind kind = itemKind(type);
-
-  switch(kind) {
-  case Kind::FreeForm: {
-    // mean, name, then the values; the first value's type decides for all of them.
-    int count = 0;
-    ByteVector mean;
-    ByteVector name;
-    AtomDataType valueType = TypeUndefined;
-    StringList strings;
-    ByteVectorList bytes;
-    forEachDataAtom(payload, -1, true, [&](AtomDataType t, const ByteVector &value) {
-      if(count == 0) {
-        mean = value;
-      }
-      else if(count == 1) {
-        name = value;
-      }
-      else {
-        if(count == 2)
-          valueType = t;
-        if(valueType == TypeUTF8)
-          strings.append(String(value, String::UTF8));
-        else
-          bytes.append(value);
-      }
-      ++count;
-      return true;
-    });
-    if(count < 3)
-      return;
-    Item item = valueType == TypeUTF8 ? Item(strings) : Item(bytes);
-    item.setAtomDataType(valueType);
-    addItem(freeFormName(mean, name), item);
-    return;
-  }
-  case Kind::Covers: {
-    CoverArtList covers;
-    forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &value) {
-      if(isCoverType(t))
-        covers.append(CoverArt(static_cast<CoverArt::Format>(t), value));
-      return true;
-    });
-    if(!covers.isEmpty())
-      addItem(itemName(type, atomName), Item(covers));
-    return;
-  }
-  case Kind::AnyText:
-  case Kind::Text: {
-    StringList values;
-    forEachDataAtom(payload, kind == Kind::AnyText ? -1L : static_cast<long>(TypeUTF8), false,
-                    [&](AtomDataType, const ByteVector &value) {
-                      values.append(String(value, String::UTF8));
-                      return true;
-                    });
-    if(!values.isEmpty())
-      addItem(itemName(type, atomName), Item(values));
-    return;
-  }
-  case Kind::None:
-    return;
-  default:
-    break;
-  }
-
-  // The numeric kinds read the first "data" atom of any type.
-  bool found = false;
-  AtomDataType valueType = TypeUndefined;
-  ByteVector value;
-  forEachDataAtom(payload, -1, false, [&](AtomDataType t, const ByteVector &v) {
-    found = true;
-    valueType = t;
-    value = v;
-    return false;
-  });
-  if(!found)
-    return;
-
-  const String name = itemName(type, atomName);
-  switch(kind) {
-  case Kind::TrackPair:
-  case Kind::DiscPair:
-    addItem(name, Item(static_cast<int>(value.toShort(2, true)), static_cast<int>(value.toShort(4, true))));
-    break;
-  case Kind::Bool:
-    addItem(name, Item(!value.isEmpty() && value.at(0) != 0));
-    break;
-  case Kind::Short:
-    addItem(name, Item(static_cast<int>(value.toShort(0, true))));
-    break;
-  case Kind::Rate:
-    if(valueType == TypeUTF8)
-      addItem(name, Item(StringList(String(value, String::UTF8))));
-    else
-      addItem(name, Item(static_cast<int>(value.toShort(0, true))));
-    break;
-  case Kind::UInt:
-    addItem(name, Item(value.toUInt(0, true)));
-    break;
-  case Kind::LongLong:
-    addItem(name, Item(value.toLongLong(0, true)));
-    break;
-  case Kind::Byte:
-    addItem(name, Item(static_cast<unsigned char>(value.at(0))));
-    break;
-  case Kind::Genre: {
-    const int number = value.toShort(0, true);
-    static const String genre("\xa9" "gen");
-    if(number >= 1)
-      addItem(genre, Item(StringList(ID3v1::genre(number - 1))));
-    break;
-  }
-  default:
-    break;
-  }
 }
 
 MP4::Tag::Tag() : d(new TagPrivate())
@@ -821,22 +1034,23 @@ MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
   // The item atoms lie one behind the other: they are read from blocks of the file.
   // Item atoms are read with 8-byte headers.
   BlockReader reader = headerReader(*file);
-  // A large "covr" atom is deferred when it is the only one (reading keeps the first of
-  // two) and its first sub-atom, read now, makes it an item.
-  const unsigned coverAtoms = static_cast<unsigned>(std::count_if(
-    ilst->children.begin(), ilst->children.end(), [](const Atom *atom) { return atom->name == "covr"; }));
-  for(const Atom *atom : ilst->children) {
-    if(atom->length < 8)
+  const AtomList &children = ilst->children;
+  for(const Atom *atom : children) {
+    // An atom that could not be read has no name (and length 0): no item.
+    if(atom->length < 8 || atom->name.size() != 4)
       continue;
+    const unsigned int type = atomType(atom->name.data());
     const long payloadOffset = atom->offset + 8;
     const unsigned long payloadLength = static_cast<unsigned long>(atom->length - 8);
-    if(coverAtoms == 1 && atom->length >= DeferredCoverSize && atom->name == "covr" &&
+    // A large "covr" atom is deferred when it is the only one (reading keeps the first
+    // of two) and its first sub-atom, read now, makes it an item.
+    if(type == fourcc("covr") && atom->length >= DeferredCoverSize && onlyCoverAtom(children) &&
        startsWithCover(reader.bytesAt(payloadOffset, 16))) {
       d->deferredCover = DeferredBytes{ file, payloadOffset, payloadLength };
-      d->addItem(TagPrivate::coverName(), Item());
+      d->itemAtoms.append(ItemAtom{type, ByteVector(), true});
       continue;
     }
-    d->parseItem(atom->name, reader.bytesAt(payloadOffset, payloadLength));
+    d->itemAtoms.append(ItemAtom{type, reader.bytesAt(payloadOffset, payloadLength), false});
   }
 }
 
@@ -867,86 +1081,86 @@ void setText(MP4::ItemMap &items, const char *name, const String &value)
 
 } // namespace
 
-String MP4::Tag::title() const { return joined(d->items, "\xa9" "nam", ", "); }
-String MP4::Tag::artist() const { return joined(d->items, "\xa9" "ART", ", "); }
-String MP4::Tag::album() const { return joined(d->items, "\xa9" "alb", ", "); }
-String MP4::Tag::comment() const { return joined(d->items, "\xa9" "cmt", ", "); }
-String MP4::Tag::genre() const { return joined(d->items, "\xa9" "gen", ", "); }
+String MP4::Tag::title() const { return joined(d->items(), "\xa9" "nam", ", "); }
+String MP4::Tag::artist() const { return joined(d->items(), "\xa9" "ART", ", "); }
+String MP4::Tag::album() const { return joined(d->items(), "\xa9" "alb", ", "); }
+String MP4::Tag::comment() const { return joined(d->items(), "\xa9" "cmt", ", "); }
+String MP4::Tag::genre() const { return joined(d->items(), "\xa9" "gen", ", "); }
 
 unsigned int MP4::Tag::year() const
 {
-  return static_cast<unsigned int>(joined(d->items, "\xa9" "day", " ").toInt());
+  return static_cast<unsigned int>(joined(d->items(), "\xa9" "day", " ").toInt());
 }
 
 unsigned int MP4::Tag::track() const
 {
-  ItemMap::ConstIterator it = d->items.find("trkn");
-  if(it == d->items.end())
+  ItemMap::ConstIterator it = d->items().find("trkn");
+  if(it == d->items().end())
     return 0;
   return static_cast<unsigned int>(it->second.toIntPair().first);
 }
 
-void MP4::Tag::setTitle(const String &value) { setText(d->items, "\xa9" "nam", value); }
-void MP4::Tag::setArtist(const String &value) { setText(d->items, "\xa9" "ART", value); }
-void MP4::Tag::setAlbum(const String &value) { setText(d->items, "\xa9" "alb", value); }
-void MP4::Tag::setComment(const String &value) { setText(d->items, "\xa9" "cmt", value); }
-void MP4::Tag::setGenre(const String &value) { setText(d->items, "\xa9" "gen", value); }
+void MP4::Tag::setTitle(const String &value) { setText(d->items(), "\xa9" "nam", value); }
+void MP4::Tag::setArtist(const String &value) { setText(d->items(), "\xa9" "ART", value); }
+void MP4::Tag::setAlbum(const String &value) { setText(d->items(), "\xa9" "alb", value); }
+void MP4::Tag::setComment(const String &value) { setText(d->items(), "\xa9" "cmt", value); }
+void MP4::Tag::setGenre(const String &value) { setText(d->items(), "\xa9" "gen", value); }
 
 void MP4::Tag::setYear(unsigned int value)
 {
   if(value == 0)
-    d->items.erase("\xa9" "day");
+    d->items().erase("\xa9" "day");
   else
-    d->items.insert("\xa9" "day", Item(StringList(String::number(static_cast<int>(value)))));
+    d->items().insert("\xa9" "day", Item(StringList(String::number(static_cast<int>(value)))));
 }
 
 void MP4::Tag::setTrack(unsigned int value)
 {
   if(value == 0)
-    d->items.erase("trkn");
+    d->items().erase("trkn");
   else
-    d->items.insert("trkn", Item(static_cast<int>(value), 0));
+    d->items().insert("trkn", Item(static_cast<int>(value), 0));
 }
 
 bool MP4::Tag::isEmpty() const
 {
-  return d->items.isEmpty();
+  return d->items().isEmpty();
 }
 
 MP4::ItemMap &MP4::Tag::itemListMap()
 {
   d->readDeferredCover();
-  return d->items;
+  return d->items();
 }
 
 const MP4::ItemMap &MP4::Tag::itemMap() const
 {
   d->readDeferredCover();
-  return d->items;
+  return d->items();
 }
 
 MP4::Item MP4::Tag::item(const String &name) const
 {
   d->readDeferredCover(name);
-  ItemMap::ConstIterator it = d->items.find(name);
-  return it == d->items.end() ? Item() : it->second;
+  ItemMap::ConstIterator it = d->items().find(name);
+  return it == d->items().end() ? Item() : it->second;
 }
 
 void MP4::Tag::setItem(const String &name, const Item &value)
 {
   d->dropDeferredCover(name);
-  d->items.insert(name, value);
+  d->items().insert(name, value);
 }
 
 void MP4::Tag::removeItem(const String &name)
 {
   d->dropDeferredCover(name);
-  d->items.erase(name);
+  d->items().erase(name);
 }
 
 bool MP4::Tag::contains(const String &name) const
 {
-  return d->items.contains(name);
+  return d->items().contains(name);
 }
 
 // ---- properties -----------------------------------------------------------------
@@ -967,41 +1181,72 @@ String pairText(const MP4::Item::IntPair &pair)
   return String(text, String::Latin1);
 }
 
+// Lists the item `name`, whose entry is `entry` (see entryForItem()), in `props`: its
+// values under its property key, or its name among the unsupported data, which are in
+// the order of the item map.
+void addProperty(PropertyMap &props, const String &name, const MP4::Item &item, const PropertyEntry *entry)
+{
+  if(!entry) {
+    StringList &unsupported = props.unsupportedData();
+    StringList::Iterator place = unsupported.end();
+    while(place != unsupported.begin() && name < *std::prev(place))
+      --place;
+    unsupported.insert(place, name);
+    return;
+  }
+  // The keys of the table are upper case already: they go into the map as they are.
+  Map<String, StringList> &entries = props;
+  // Each key belongs to one item name, so that no key is met twice.
+  StringList &values = entries[entry->key];
+  switch(entry->form) {
+  case ValueForm::Pair:
+    values.append(pairText(item.toIntPair()));
+    break;
+  case ValueForm::Int:
+    values.append(String::number(item.toInt()));
+    break;
+  case ValueForm::Bool: {
+    static const String one("1");
+    static const String zero("0");
+    values.append(item.toBool() ? one : zero);
+    break;
+  }
+  case ValueForm::Text:
+    values = item.toStringList();
+    break;
+  }
+}
+
 } // namespace
 
 PropertyMap MP4::Tag::properties() const
 {
   PropertyMap props;
-  // The keys of the table are upper case already: they go into the map as they are.
-  Map<String, StringList> &entries = props;
-  const ItemMap &items = d->items;
-  for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it) {
-    const PropertyEntry *entry = entryForItem(it->first);
-    if(!entry) {
-      props.unsupportedData().append(it->first);
-      continue;
-    }
-    const Item &item = it->second;
-    // Each key belongs to one item name, so that no key is met twice here.
-    StringList &values = entries[entry->key];
-    switch(entry->form) {
-    case ValueForm::Pair:
-      values.append(pairText(item.toIntPair()));
-      break;
-    case ValueForm::Int:
-      values.append(String::number(item.toInt()));
-      break;
-    case ValueForm::Bool: {
-      static const String one("1");
-      static const String zero("0");
-      values.append(item.toBool() ? one : zero);
-      break;
-    }
-    case ValueForm::Text:
-      values = item.toStringList();
-      break;
-    }
+  if(d->itemAtoms.isEmpty()) {
+    const ItemMap &items = d->items();
+    for(ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it)
+      addProperty(props, it->first, it->second, entryForItem(it->first));
+    return props;
   }
+
+  // The item atoms not read into the map yet are listed as they are read, keeping the
+  // first item of a name as the map would.
+  ReadNames names;
+  StringList otherNames;  // the names of key 0 listed so far (see ReadNames)
+  d->forEachItemAtom([&](const String &name, const Item &item, unsigned long long key) {
+    switch(names.add(key)) {
+    case ReadNames::New:
+      break;
+    case ReadNames::Seen:
+      return;
+    case ReadNames::Unknown:
+      if(otherNames.contains(name))
+        return;
+      otherNames.append(name);
+      break;
+    }
+    addProperty(props, name, item, ReadNames::entryOfKey(key));
+  });
   return props;
 }
 
@@ -1009,7 +1254,7 @@ void MP4::Tag::removeUnsupportedProperties(const StringList &names)
 {
   for(const String &name : names) {
     d->dropDeferredCover(name);
-    d->items.erase(name);
+    d->items().erase(name);
   }
 }
 
@@ -1017,13 +1262,15 @@ PropertyMap MP4::Tag::setProperties(const PropertyMap &properties)
 {
   const Map<String, String> &reverse = itemForKey();
 
+  // The map is read first: the current properties come from it.
+  ItemMap &items = d->items();
   const PropertyMap current = this->properties();
   for(PropertyMap::ConstIterator it = current.begin(); it != current.end(); ++it) {
     PropertyMap::ConstIterator wanted = properties.find(it->first);
     if(wanted == properties.end() || wanted->second.isEmpty()) {
       Map<String, String>::ConstIterator r = reverse.find(it->first);
       if(r != reverse.end())
-        d->items.erase(r->second);
+        items.erase(r->second);
     }
   }
 
@@ -1042,16 +1289,16 @@ PropertyMap MP4::Tag::setProperties(const PropertyMap &properties)
       continue;
     if(isOneOf(it->first, pairKeys)) {
       const StringList parts = values.front().split("/");
-      d->items.insert(name, Item(parts.front().toInt(), parts.size() > 1 ? parts[1].toInt() : 0));
+      items.insert(name, Item(parts.front().toInt(), parts.size() > 1 ? parts[1].toInt() : 0));
     }
     else if(isOneOf(it->first, intKeys)) {
-      d->items.insert(name, Item(values.front().toInt()));
+      items.insert(name, Item(values.front().toInt()));
     }
     else if(isOneOf(it->first, boolKeys)) {
-      d->items.insert(name, Item(values.front().toInt() != 0));
+      items.insert(name, Item(values.front().toInt() != 0));
     }
     else {
-      d->items.insert(name, Item(values));
+      items.insert(name, Item(values));
     }
   }
   return ignored;
@@ -1067,8 +1314,9 @@ bool MP4::Tag::save()
   if(!d->readDeferredCover())
     return false;
 
+  ItemMap &map = d->items();
   AtomPieces items;
-  for(ItemMap::ConstIterator it = d->items.begin(); it != d->items.end(); ++it)
+  for(ItemMap::ConstIterator it = map.begin(); it != map.end(); ++it)
     items.append(renderItem(it->first, it->second));
   items.wrap("ilst");
   return d->write(items);
@@ -1076,7 +1324,7 @@ bool MP4::Tag::save()
 
 bool MP4::Tag::strip()
 {
-  d->items.clear();
+  d->items().clear();
   d->deferredCover.drop();
   if(!d->file || !d->atoms || d->file->readOnly())
     return false;

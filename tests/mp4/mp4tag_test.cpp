@@ -31,11 +31,19 @@ ByteVector withIlst(const ByteVector &ilst, bool moovFirst = true)
   return buildFile(l).bytes;
 }
 
+// The properties of a file with the item list `ilst`. They are listed before anything
+// else is asked of the tag, and again once the item map was asked for: both must agree.
 std::string propertiesOf(const ByteVector &ilst)
 {
   Opened f(withIlst(ilst));
   EXPECT_TRUE(f.file.isValid());
-  return f.file.tag() ? show(f.file.tag()->properties()) : "invalid";
+  MP4::Tag *tag = f.file.tag();
+  if(!tag)
+    return "invalid";
+  const std::string first = show(tag->properties());
+  tag->itemMap();
+  EXPECT_EQ(show(tag->properties()), first);
+  return first;
 }
 
 } // namespace
@@ -251,6 +259,95 @@ TEST(MP4Tag, FreeformNamesReadFromAFile)
     ASSERT_EQ(tag->itemMap().size(), 1u) << c.what;
     EXPECT_EQ(tag->itemMap().begin()->first.toWString(), c.expected) << c.what;
     EXPECT_EQ(tag->item(String(c.expected, String::UTF16BE)).toStringList(), StringList(String("v"))) << c.what;
+  }
+}
+
+// Every key of the unified view goes into an item and comes back from it, read from the
+// map and, after a save, straight from the file's atoms: each known name is found by
+// both look-ups.
+TEST(MP4Tag, EveryPropertyKeyRoundTrips)
+{
+  const char *const keys[] = {
+    "TITLE", "ARTIST", "ALBUM", "COMMENT", "GENRE", "DATE", "COMPOSER", "GROUPING", "ALBUMARTIST",
+    "TRACKNUMBER", "DISCNUMBER", "COMPILATION", "BPM", "COPYRIGHT", "LYRICS", "ENCODEDBY", "ALBUMSORT",
+    "ALBUMARTISTSORT", "ARTISTSORT", "TITLESORT", "COMPOSERSORT", "SHOWSORT", "SHOWWORKMOVEMENT",
+    "GAPLESSPLAYBACK", "PODCAST", "PODCASTCATEGORY", "PODCASTDESC", "PODCASTID", "PODCASTURL", "TVEPISODE",
+    "TVEPISODEID", "TVNETWORK", "TVSEASON", "TVSHOW", "WORK", "MOVEMENTNAME", "MOVEMENTNUMBER",
+    "MOVEMENTCOUNT", "MUSICBRAINZ_TRACKID", "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_ALBUMID",
+    "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_RELEASEGROUPID", "MUSICBRAINZ_RELEASETRACKID",
+    "MUSICBRAINZ_WORKID", "RELEASECOUNTRY", "RELEASESTATUS", "RELEASETYPE", "ARTISTS", "ORIGINALDATE", "ASIN",
+    "LABEL", "LYRICIST", "CONDUCTOR", "REMIXER", "ENGINEER", "PRODUCER", "DJMIXER", "MIXER", "SUBTITLE",
+    "DISCSUBTITLE", "MOOD", "ISRC", "CATALOGNUMBER", "BARCODE", "SCRIPT", "LANGUAGE", "LICENSE", "MEDIA"
+  };
+  PropertyMap wanted;
+  for(const char *key : keys)
+    wanted.insert(key, StringList(String("1")));
+
+  Opened f(withIlst(text(nam, "x")));
+  MP4::Tag *tag = f.file.tag();
+  ASSERT_TRUE(tag);
+  EXPECT_TRUE(tag->setProperties(wanted).isEmpty());
+  EXPECT_EQ(show(tag->properties()), show(wanted));
+  ASSERT_TRUE(f.file.save());
+
+  Opened again(f.bytes());
+  ASSERT_TRUE(again.file.tag());
+  EXPECT_EQ(show(again.file.tag()->properties()), show(wanted));
+}
+
+// Reading keeps the first of two atoms that give the same item name, however the name
+// is reached: the same atom type, a genre number and a genre text, freeform bytes that
+// read as a known name, types whose text ends at a zero byte, and more items than a
+// reader remembers by their type.
+TEST(MP4Tag, FirstOfTwoEquallyNamedItemsWins)
+{
+  const ByteVector label("com.apple.iTunes");
+  auto freeformText = [](const ByteVector &mean, const ByteVector &name, const char *value) {
+    return atom("----", atom("mean", u32(0) + mean) + atom("name", u32(0) + name) + data(1, ByteVector(value)));
+  };
+  ByteVector many;
+  for(int i = 0; i < 80; ++i) {
+    const char type[] = {'a', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 'z', '\0'};
+    many.append(text(type, "first"));
+  }
+  many.append(text("a00z", "second") + text("a79z", "second"));
+
+  const std::string genre17 = ID3v1::genre(16).to8Bit(true);
+  struct Case {
+    const char *what;
+    ByteVector ilst;
+    std::wstring name;
+    std::string expected;  // the values of the item, joined by '|'
+    unsigned items;
+  };
+  const Case cases[] = {
+    {"same type", text(nam, "One") + text(art, "A") + text(nam, "Two"), L"\u00a9nam", "One", 2},
+    {"genre number, then genre text", atom("gnre", data(0, ByteVector::fromShort(17, true))) +
+                                         text("\xa9" "gen", "Own"), L"\u00a9gen", genre17, 1},
+    {"genre text, then genre number", text("\xa9" "gen", "Own") +
+                                         atom("gnre", data(0, ByteVector::fromShort(17, true))), L"\u00a9gen", "Own", 1},
+    {"known freeform name", freeformText(label, "LABEL", "A") + freeformText(label, "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"bytes that read as a known freeform name, then its bytes",
+     freeformText(label, ByteVector("LABEL\0x", 7), "A") + freeformText(label, "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"a known freeform name, then bytes that read as it",
+     freeformText(label, "LABEL", "A") + freeformText(ByteVector("com.apple.iTunes\0", 17), "LABEL", "B"),
+     L"----:com.apple.iTunes:LABEL", "A", 1},
+    {"unknown freeform name", freeformText("org.example", "x", "A") + freeformText("org.example", "x", "B"),
+     L"----:org.example:x", "A", 1},
+    {"types whose text ends at a zero byte", text(ByteVector("ab\0\0", 4), "A") + text(ByteVector("ab\0c", 4), "B"),
+     L"ab", "A", 1},
+    {"more items than types remembered", many, L"a79z", "first", 80},
+    {"an early one of many items", many, L"a00z", "first", 80},
+  };
+  for(const Case &c : cases) {
+    propertiesOf(c.ilst);
+    Opened f(withIlst(c.ilst));
+    MP4::Tag *tag = f.file.tag();
+    ASSERT_TRUE(tag) << c.what;
+    EXPECT_EQ(tag->itemMap().size(), c.items) << c.what;
+    EXPECT_EQ(tag->item(String(c.name)).toStringList().toString("|").to8Bit(true), c.expected) << c.what;
   }
 }
 
