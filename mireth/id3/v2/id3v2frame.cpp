@@ -26,8 +26,8 @@
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -427,28 +427,66 @@ bool isObsoleteDateFrameID(unsigned long long code)
 
 constexpr std::size_t frameKeyCount = sizeof(frameKeys) / sizeof(frameKeys[0]);
 
-// The rows of frameKeys by frame ID, each key made once, for a binary search; where an
-// ID had two rows the first would count.
-struct KeyByID
+// The rows of frameKeys by idCode() of the frame ID, each key made once: an
+// open-addressed table of twice as many slots as there are rows (a power of two), so
+// that a look-up, made for every text and URL frame whose properties are read, costs a
+// multiplication and a probe or two. Where an ID had two rows the first would count.
+class KeysByID
 {
-  unsigned long long code = 0;
-  String key;
+public:
+  KeysByID()
+  {
+    for(std::size_t i = 0; i < frameKeyCount; ++i) {
+      const unsigned long long code = FrameRules::idCode(
+        frameKeys[i].frameID, static_cast<unsigned>(std::strlen(frameKeys[i].frameID)));
+      Slot *slot = find(code);
+      if(slot->code == 0) {
+        slot->code = code;
+        slot->key = String(frameKeys[i].key, String::Latin1);
+      }
+    }
+  }
 
-  bool operator<(const KeyByID &other) const { return code < other.code; }
+  // The key of the ID whose code is given, or null.
+  const String *key(unsigned long long code) const
+  {
+    if(code == 0)
+      return nullptr;
+    const Slot *slot = find(code);
+    return slot->code == code ? &slot->key : nullptr;
+  }
+
+private:
+  static constexpr std::size_t slotCount = 128;
+  static_assert(slotCount >= 2 * frameKeyCount, "the table has room to spare");
+
+  struct Slot
+  {
+    // 0 (no ID has it) marks a free slot.
+    unsigned long long code = 0;
+    String key;
+  };
+
+  // The slot of code, or the free slot where it would go. The four bytes of an ID are
+  // mixed by a multiplication whose top bits pick the first slot.
+  const Slot *find(unsigned long long code) const
+  {
+    std::size_t i = (static_cast<std::uint32_t>(code) * 0x9E3779B1u) >> 25;
+    while(slots[i].code != code && slots[i].code != 0)
+      i = (i + 1) % slotCount;
+    return &slots[i];
+  }
+  Slot *find(unsigned long long code)
+  {
+    return const_cast<Slot *>(static_cast<const KeysByID *>(this)->find(code));
+  }
+
+  Slot slots[slotCount];
 };
 
-const std::array<KeyByID, frameKeyCount> &keysByID()
+const KeysByID &keysByID()
 {
-  static const std::array<KeyByID, frameKeyCount> keys = [] {
-    std::array<KeyByID, frameKeyCount> sorted;
-    for(std::size_t i = 0; i < frameKeyCount; ++i) {
-      sorted[i].code = FrameRules::idCode(frameKeys[i].frameID,
-                                          static_cast<unsigned>(std::strlen(frameKeys[i].frameID)));
-      sorted[i].key = String(frameKeys[i].key, String::Latin1);
-    }
-    std::stable_sort(sorted.begin(), sorted.end());
-    return sorted;
-  }();
+  static const KeysByID keys;
   return keys;
 }
 
@@ -463,13 +501,15 @@ bool takesPrefixedKey(const String &key, const char *plainKey, const String &pre
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
-  unsigned long long code = FrameRules::idCode(id);
+  const String *key = FrameRules::frameKey(FrameRules::idCode(id));
+  return key ? *key : String();
+}
+
+const String *FrameRules::frameKey(unsigned long long code)
+{
   if(isObsoleteDateFrameID(code))
-    code = FrameRules::idCode("TDRC");
-  const auto &keys = keysByID();
-  const auto row = std::lower_bound(keys.begin(), keys.end(), code,
-                                    [](const KeyByID &k, unsigned long long c) { return k.code < c; });
-  return row != keys.end() && row->code == code ? row->key : String();
+    code = idCode("TDRC");
+  return keysByID().key(code);
 }
 
 ByteVector Frame::keyToFrameID(const String &key)

@@ -86,6 +86,10 @@ constexpr bool hasPlainContent(unsigned char flags, unsigned version)
                                   v4Unsynchronisation | v4DataLengthIndicator)) == 0;
 }
 
+// Frame::frameIDToKey() of the ID whose idCode() is code, or null where it has no key:
+// the key itself, made once, which callers use without a copy.
+const String *frameKey(unsigned long long code);
+
 // Frames that hold a list of text values: every ID beginning with "T", and four
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and
 // number, "GRP1" grouping).

@@ -187,11 +187,12 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     return;
   }
 
-  const String key = Frame::frameIDToKey(id);
-  if(key.isEmpty()) {
+  const String *frameKey = FrameRules::frameKey(code);
+  if(!frameKey) {
     target.unsupportedData().append(String(id, String::Latin1));
     return;
   }
+  const String &key = *frameKey;
 
   // Only TCON has the key GENRE: numbers stand for the genres of ID3v1. The values
   // are copied only when one of them changes.

@@ -64,11 +64,11 @@ PropertyMap UrlLinkFrame::asProperties() const
 
 void FrameRules::addUrlProperty(const ByteVector &frameID, const String &url, PropertyMap &target)
 {
-  const String key = Frame::frameIDToKey(frameID);
-  if(key.isEmpty())
+  const String *key = frameKey(idCode(frameID));
+  if(!key)
     target.unsupportedData().append(String(frameID, String::Latin1));
   else
-    insertProperty(target, key, StringList(url));
+    insertProperty(target, *key, StringList(url));
 }
 
 void UrlLinkFrame::parseFields(const ByteVector &data)
