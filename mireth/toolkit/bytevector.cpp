@@ -234,13 +234,33 @@ ByteVector::~ByteVector()
 
 ByteVector &ByteVector::operator=(const ByteVector &v)
 {
-  ByteVector(v).swap(*this);
+  // The new storage is referenced before the old one is let go: v may be this vector,
+  // or a view of the storage this vector holds the last reference to.
+  if(v.d)
+    v.d->ref();
+  ByteVectorPrivate *const old = d;
+  d = v.d;
+  m_offset = v.m_offset;
+  m_length = v.m_length;
+  if(old)
+    old->deref();
   return *this;
 }
 
 ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
 {
-  ByteVector(std::move(v)).swap(*this);
+  // v is left empty, as by the move constructor; moving a vector to itself keeps it.
+  if(&v != this) {
+    ByteVectorPrivate *const old = d;
+    d = v.d;
+    m_offset = v.m_offset;
+    m_length = v.m_length;
+    v.d = nullptr;
+    v.m_offset = 0;
+    v.m_length = 0;
+    if(old)
+      old->deref();
+  }
   return *this;
 }
 
