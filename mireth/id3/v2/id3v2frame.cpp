@@ -79,7 +79,16 @@ bool isTextFrameID(const ByteVector &id)
 {
   if(!id.isEmpty() && id[0] == 'T')
     return true;
-  switch(idCode(id)) {
+  return isTextFrameID(idCode(id));
+}
+
+bool isTextFrameID(unsigned long long code)
+{
+  // The first byte of the ID is the highest of its length.
+  const unsigned length = static_cast<unsigned>(code >> 32);
+  if(length > 0 && ((code >> (8 * (length - 1))) & 0xFF) == 'T')
+    return true;
+  switch(code) {
   case idCode("WFED"):
   case idCode("MVNM"):
   case idCode("MVIN"):
@@ -182,7 +191,7 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
 
   // Only this frame's bytes: what the frame size covers after the header, and no more
   // than there is. frameData may go on into the following frames.
-  const ByteVector frame = frameData.mid(Header::size(version), header.frameSize());
+  ByteVector frame = frameData.mid(Header::size(version), header.frameSize());
 
   // Encrypted data cannot be read here; it stays exactly as it is.
   if(header.encryption())

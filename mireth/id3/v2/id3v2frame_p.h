@@ -4,6 +4,7 @@
 // Rules about frame IDs and fixed values that the frame base, the frame factory and
 // the frame classes share.
 
+#include "mireth/id3/v2/id3v2frame.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
 
@@ -16,7 +17,13 @@ class StringList;
 
 namespace ID3v2 {
 
-class Frame;
+// What the library itself may do with a frame header beyond its public interface.
+struct FrameHeaderAccess
+{
+  // The frame ID the header holds, without the copy that Frame::Header::frameID()
+  // returns: the frame factory and the frame store look at the ID of every frame read.
+  static const ByteVector &frameID(const Frame::Header &header);
+};
 
 namespace FrameRules {
 
@@ -94,6 +101,8 @@ const String *frameKey(unsigned long long code);
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and
 // number, "GRP1" grouping).
 bool isTextFrameID(const ByteVector &id);
+// The same for the ID whose idCode() is code (an ID of up to four bytes).
+bool isTextFrameID(unsigned long long code);
 
 // Adds what frame.asProperties() gives to target, as PropertyMap::merge() would, but
 // without a map of its own for the common frames.

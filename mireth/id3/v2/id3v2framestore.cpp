@@ -18,7 +18,8 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
-  const ByteVector id = frame->frameID();
+  static const ByteVector none;
+  const ByteVector &id = frame->header() ? FrameHeaderAccess::frameID(*frame->header()) : none;
   if(mapHandedOut) {
     byID[id].append(frame);
     return;
