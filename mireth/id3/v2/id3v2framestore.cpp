@@ -32,9 +32,11 @@ void FrameStore::add(Frame *frame)
       return;
     }
   }
-  // Room for the frames of a typical tag at once.
-  if(ungrouped.capacity() == 0)
-    ungrouped.reserve(16);
+  // Room for the frames of a chapter at once, in a small block; a tag that has more
+  // gets room for those of a typical tag next.
+  if(ungrouped.size() == ungrouped.capacity())
+    ungrouped.reserve(ungrouped.empty() ? decltype(ungrouped)::allocator_type::smallCount
+                                        : 4 * ungrouped.capacity());
   ungrouped.push_back({ frame, FrameRules::idCode(id) });
 }
 

@@ -3,6 +3,7 @@
 #include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevector_p.h"
+#include "mireth/toolkit/smallblocks_p.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
@@ -768,7 +769,9 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
     file->readBlock(std::min<unsigned long>(size, blockSize - Header::size() - chunkHeaderSize));
   ByteVectorAccess::own(first);
   BlockReader reader(*file, first, start, blockSize, 64 * 1024);
-  std::vector<FrameRun> runs;
+  // Most tags make a run or two (the frames, a picture); room for them in a small block.
+  std::vector<FrameRun, SmallArrayAllocator<FrameRun>> runs;
+  runs.reserve(SmallArrayAllocator<FrameRun>::smallCount);
   unsigned long position = 0;
   // Whether the frame before position has a 2.4 size above 127, which could also be
   // read as a plain integer.
