@@ -528,12 +528,62 @@ ByteVector Frame::keyToFrameID(const String &key)
   return row ? ByteVector(row->frameID) : ByteVector();
 }
 
+namespace {
+
+constexpr std::size_t txxxKeyCount = sizeof(txxxKeys) / sizeof(txxxKeys[0]);
+
+// The rows of txxxKeys as strings, made once: the description of every TXXX frame whose
+// properties are read is looked up.
+struct TxxxKey
+{
+  String description;
+  String key;
+};
+
+const TxxxKey *txxxKeyTable()
+{
+  static const struct Table
+  {
+    Table()
+    {
+      for(std::size_t i = 0; i < txxxKeyCount; ++i) {
+        rows[i].description = String(txxxKeys[i].description, String::Latin1);
+        rows[i].key = String(txxxKeys[i].key, String::Latin1);
+      }
+    }
+    TxxxKey rows[txxxKeyCount];
+  } table;
+  return table.rows;
+}
+
+// Whether text, upper-cased as String::upper() does it (ASCII letters only), is upper.
+bool equalsUpperCased(const String &text, const String &upper)
+{
+  const unsigned size = text.size();
+  if(size != upper.size())
+    return false;
+  const wchar_t *t = text.toCWString();
+  const wchar_t *u = upper.toCWString();
+  for(unsigned i = 0; i < size; ++i) {
+    const wchar_t c = t[i] >= L'a' && t[i] <= L'z' ? static_cast<wchar_t>(t[i] - (L'a' - L'A')) : t[i];
+    if(c != u[i])
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
 String Frame::txxxToKey(const String &description)
 {
-  const String upperDescription = description.upper();
-  const auto row =
-    findRow(txxxKeys, [&](const auto &r) { return upperDescription == r.description; });
-  return row ? String(row->key, String::Latin1) : upperDescription;
+  // The description is compared with the table as upper-cased, without making the
+  // upper-cased string unless no row has it.
+  const TxxxKey *rows = txxxKeyTable();
+  for(std::size_t i = 0; i < txxxKeyCount; ++i) {
+    if(equalsUpperCased(description, rows[i].description))
+      return rows[i].key;
+  }
+  return description.upper();
 }
 
 String Frame::keyToTXXX(const String &key)
