@@ -264,6 +264,29 @@ ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
   return *this;
 }
 
+void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                  unsigned length)
+{
+  // Clipped like mid(); the new storage is referenced before the old one is let go, as
+  // in an assignment.
+  const unsigned viewOffset = std::min(offset, source.m_length);
+  const unsigned viewLength = std::min(length, source.m_length - viewOffset);
+  ByteVector::ByteVectorPrivate *const old = v.d;
+  if(viewLength > 0) {
+    v.d = source.d;
+    v.d->ref();
+    v.m_offset = source.m_offset + viewOffset;
+    v.m_length = viewLength;
+  }
+  else {
+    v.d = nullptr;
+    v.m_offset = 0;
+    v.m_length = 0;
+  }
+  if(old)
+    old->deref();
+}
+
 ByteVector &ByteVector::operator=(char c)
 {
   ByteVector(c).swap(*this);

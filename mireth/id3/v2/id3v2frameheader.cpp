@@ -3,6 +3,7 @@
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
 #include "mireth/id3/v2/id3v2synchdata_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
@@ -86,7 +87,7 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
   if(version <= 2) {
     if(size < 3)
       return;
-    d->frameID = ByteVector(data, 0, 3);
+    ByteVectorAccess::assignView(d->frameID, data, 0, 3);
     d->frameSize = size >= 6 ? (static_cast<unsigned>(bytes[3]) << 16) |
                                  (static_cast<unsigned>(bytes[4]) << 8) | bytes[5]
                              : 0;
@@ -95,7 +96,7 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
 
   if(size < 4)
     return;
-  d->frameID = ByteVector(data, 0, 4);
+  ByteVectorAccess::assignView(d->frameID, data, 0, 4);
   if(size < 10) {
     d->frameSize = 0;
     return;
