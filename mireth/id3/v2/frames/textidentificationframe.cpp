@@ -7,6 +7,7 @@
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Mireth {
 namespace ID3v2 {
@@ -338,14 +339,27 @@ void TextIdentificationFrame::parseTextFields(const ByteVector &data, bool keepF
   };
 
   unsigned valueStart = 1;
-  for(unsigned position = 1; static_cast<unsigned long long>(position) + delimiterSize <= end;) {
-    if(bytes[position] == 0 && (delimiterSize == 1 || bytes[position + 1] == 0)) {
+  if(width == 1) {
+    // Every byte is a unit and every zero byte a delimiter: the zeros are searched for.
+    while(valueStart < end) {
+      const void *zero = std::memchr(bytes + valueStart, 0, end - valueStart);
+      if(!zero)
+        break;
+      const unsigned position = static_cast<unsigned>(static_cast<const char *>(zero) - bytes);
       addValue(valueStart, position);
-      valueStart = position + delimiterSize;
-      position = valueStart;
+      valueStart = position + 1;
     }
-    else {
-      position += width;
+  }
+  else {
+    for(unsigned position = 1; static_cast<unsigned long long>(position) + delimiterSize <= end;) {
+      if(bytes[position] == 0 && (delimiterSize == 1 || bytes[position + 1] == 0)) {
+        addValue(valueStart, position);
+        valueStart = position + delimiterSize;
+        position = valueStart;
+      }
+      else {
+        position += width;
+      }
     }
   }
   if(valueStart < end)
