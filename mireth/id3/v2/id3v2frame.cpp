@@ -516,9 +516,12 @@ String Frame::frameIDToKey(const ByteVector &id)
 
 const String *FrameRules::frameKey(unsigned long long code)
 {
-  if(isObsoleteDateFrameID(code))
-    code = idCode("TDRC");
-  return keysByID().key(code);
+  return keysByID().key(keyCode(code));
+}
+
+unsigned long long FrameRules::keyCode(unsigned long long code)
+{
+  return isObsoleteDateFrameID(code) ? idCode("TDRC") : code;
 }
 
 ByteVector Frame::keyToFrameID(const String &key)
@@ -632,6 +635,14 @@ bool hasNoPropertyForm(const Frame &frame, Match match)
          frameAs<PopularimeterFrame>(frame, match);
 }
 
+// Frame::frameID() without its copy.
+const ByteVector &frameIDOf(const Frame &frame)
+{
+  static const ByteVector none;
+  const Frame::Header *header = frame.header();
+  return header ? FrameHeaderAccess::frameID(*header) : none;
+}
+
 // Adds the properties of a frame of one of the classes that have a property form;
 // false for a frame of none of them. The frame's class decides, never its ID alone: a
 // caller can build a text frame with the ID of a URL frame. Subclasses come before
@@ -643,12 +654,12 @@ bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
   else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, match))
     TextFrameProperties::addUserText(f->fieldList(), target);
   else if(const auto *f = frameAs<TextIdentificationFrame>(frame, match))
-    TextFrameProperties::add(f->frameID(), f->fieldList(), target);
+    TextFrameProperties::add(frameIDOf(*f), f->fieldList(), target);
   else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, match))
     FrameText::addDescribedProperty(FrameText::urlKey(), Frame::urlPrefix, f->description(),
                                     f->url(), target);
   else if(const auto *f = frameAs<UrlLinkFrame>(frame, match))
-    addUrlProperty(f->frameID(), f->url(), target);
+    addUrlProperty(frameIDOf(*f), f->url(), target);
   else if(const auto *f = frameAs<CommentsFrame>(frame, match))
     FrameText::addDescribedProperty(FrameText::commentKey(), Frame::commentPrefix,
                                     f->description(), f->text(), target);
@@ -656,7 +667,7 @@ bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
     FrameText::addDescribedProperty(FrameText::lyricsKey(), Frame::lyricsPrefix,
                                     f->description(), f->text(), target);
   else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, match))
-    addIdentifierProperty(f->frameID(), f->owner(), f->identifier(), target);
+    addIdentifierProperty(frameIDOf(*f), f->owner(), f->identifier(), target);
   else if(frameAs<PodcastFrame>(frame, match))
     addPodcastProperty(target);
   else

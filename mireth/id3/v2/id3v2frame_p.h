@@ -96,6 +96,9 @@ constexpr bool hasPlainContent(unsigned char flags, unsigned version)
 // Frame::frameIDToKey() of the ID whose idCode() is code, or null where it has no key:
 // the key itself, made once, which callers use without a copy.
 const String *frameKey(unsigned long long code);
+// The code of the ID whose key a frame of the ID whose code is given has: the obsolete
+// date frames have that of TDRC, every other ID its own.
+unsigned long long keyCode(unsigned long long code);
 
 // Frames that hold a list of text values: every ID beginning with "T", and four
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and

@@ -215,8 +215,8 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     }
     FrameRules::insertProperty(target, key, values);
   }
-  else if(key == "DATE") {
-    // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
+  else if(FrameRules::keyCode(code) == FrameRules::idCode("TDRC")) {
+    // The key DATE. A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
     static const String separator("T");
     const auto hasSeparator = [](const String &value) { return value.find(separator) >= 0; };
     if(std::none_of(fields.begin(), fields.end(), hasSeparator)) {
