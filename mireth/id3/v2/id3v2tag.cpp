@@ -785,15 +785,31 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
            FrameRules::isFrameIDCharacter(static_cast<char>(id[3]));
   };
 
+  // The bytes of the last run are taken once, when it can grow no more or before the
+  // block that holds them would be replaced: a run that grows frame by frame is not
+  // made again for each frame.
+  bool lastRunPending = false;
+  const auto takeLastRun = [&] {
+    if(lastRunPending) {
+      FrameRun &run = runs.back();
+      run.bytes = reader.bytesAt(start + static_cast<long>(run.start), run.end - run.start);
+      lastRunPending = false;
+    }
+  };
+  const auto readAt = [&](unsigned long offset, unsigned count, const unsigned char *&bytes) {
+    if(lastRunPending && !reader.holds(start + static_cast<long>(offset), count))
+      takeLastRun();
+    return reader.read(start + static_cast<long>(offset), count, bytes);
+  };
+
   while(position + frameHeaderSize < size) {
     const unsigned char *bytes = nullptr;
-    if(reader.read(start + static_cast<long>(position), frameHeaderSize, bytes) != frameHeaderSize)
+    if(readAt(position, frameHeaderSize, bytes) != frameHeaderSize)
       return false;
     if(bytes[0] == 0) {
       // The padding: no frame may follow where the plain size would put one.
       const unsigned char *id = nullptr;
-      if(ambiguousSize && plainEnd + 4 <= size &&
-         reader.read(start + static_cast<long>(plainEnd), 4, id) == 4 && isFrameID(id))
+      if(ambiguousSize && plainEnd + 4 <= size && readAt(plainEnd, 4, id) == 4 && isFrameID(id))
         return false;
       break;
     }
@@ -817,15 +833,25 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
                           std::equal(bytes, bytes + 4, "APIC") &&
                           FrameRules::hasPlainContent(bytes[9], version);
     if(!deferred && !runs.empty() && !runs.back().deferred &&
-       reader.holds(start + static_cast<long>(runs.back().start), end - runs.back().start))
+       reader.holds(start + static_cast<long>(runs.back().start), end - runs.back().start)) {
+      // The block holds the whole run: its bytes are taken later.
       runs.back().end = end;
-    else
+      lastRunPending = true;
+    }
+    else {
+      takeLastRun();
       runs.push_back({ position, end, deferred, ByteVector() });
-    FrameRun &run = runs.back();
-    run.bytes = reader.bytesAt(start + static_cast<long>(run.start),
-                               deferred ? frameHeaderSize + deferredPictureFields : end - run.start);
+      FrameRun &run = runs.back();
+      const unsigned long length = deferred ? frameHeaderSize + deferredPictureFields : end - position;
+      // A run the block holds is taken later, the others now (which may read the file).
+      if(!deferred && reader.holds(start + static_cast<long>(position), length))
+        lastRunPending = true;
+      else
+        run.bytes = reader.bytesAt(start + static_cast<long>(position), length);
+    }
     position = end;
   }
+  takeLastRun();
 
   for(FrameRun &run : runs) {
     const long runStart = start + static_cast<long>(run.start);
