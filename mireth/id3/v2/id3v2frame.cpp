@@ -20,6 +20,7 @@
 #include "mireth/id3/v2/id3v2latin1stringhandler.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
 #include "mireth/toolkit/zlibutils.h"
@@ -183,15 +184,17 @@ void Frame::parse(const ByteVector &data)
 
 ByteVector Frame::fieldData(const ByteVector &frameData) const
 {
+  // Every path gives back this one vector, which is then made in place of the result.
+  ByteVector frame;
   if(!d->header)
-    return ByteVector();
+    return frame;
 
   const Header &header = *d->header;
   const unsigned version = header.version();
 
   // Only this frame's bytes: what the frame size covers after the header, and no more
   // than there is. frameData may go on into the following frames.
-  ByteVector frame = frameData.mid(Header::size(version), header.frameSize());
+  ByteVectorAccess::assignView(frame, frameData, Header::size(version), header.frameSize());
 
   // Encrypted data cannot be read here; it stays exactly as it is.
   if(header.encryption())
@@ -207,8 +210,10 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
   const bool hasLengthIndicator = header.compression() || header.dataLengthIndicator();
   unsigned indicatedSize = 0;
   if(hasLengthIndicator) {
-    if(frame.size() < offset + 4)
-      return ByteVector();
+    if(frame.size() < offset + 4) {
+      frame.clear();
+      return frame;
+    }
     const ByteVector field = frame.mid(offset, 4);
     indicatedSize = version == 3 ? field.toUInt(true) : SynchData::toUInt(field);
     offset += 4;
@@ -225,15 +230,18 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
 
   if(header.compression() && zlib::isAvailable()) {
     if(data.isEmpty())
-      return ByteVector();
-    return zlib::decompress(data, inflationLimit(indicatedSize, data.size()));
+      frame.clear();
+    else
+      frame = zlib::decompress(data, inflationLimit(indicatedSize, data.size()));
   }
-
   // The indicated size is believed only as far as the frame's own data goes.
-  if(hasLengthIndicator)
-    return data.mid(0, indicatedSize);
-
-  return data;
+  else if(hasLengthIndicator) {
+    frame = data.mid(0, indicatedSize);
+  }
+  else {
+    frame = data;
+  }
+  return frame;
 }
 
 ByteVector Frame::render() const
