@@ -32,11 +32,11 @@ void FrameStore::add(Frame *frame)
       return;
     }
   }
-  // Room for the frames of a chapter at once, in a small block; a tag that has more
-  // gets room for those of a typical tag next.
+  // Room for the frames of a chapter at once, in a small block (a tag reserves room
+  // for its frames when it reads them).
   if(ungrouped.size() == ungrouped.capacity())
     ungrouped.reserve(ungrouped.empty() ? decltype(ungrouped)::allocator_type::smallCount
-                                        : 4 * ungrouped.capacity());
+                                        : 2 * ungrouped.capacity());
   ungrouped.push_back({ frame, FrameRules::idCode(id) });
 }
 
@@ -159,6 +159,9 @@ unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &da
   const unsigned long frameHeaderSize = Frame::headerSize(tagHeader.majorVersion());
   const unsigned long length = data.size();
 
+  // A tag (not a chapter) gets room for the frames of a typical tag at once.
+  constexpr unsigned tagFrames = 16;
+
   unsigned long position = 0;
   while(position + frameHeaderSize < length) {
     // Frame IDs never begin with a zero byte: the padding has begun.
@@ -174,6 +177,8 @@ unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &da
       break;
     }
 
+    if(nesting == 0 && ungrouped.capacity() < tagFrames)
+      ungrouped.reserve(tagFrames);
     add(frame);
     // The factory accepts no frame larger than the data, so this stays small.
     position += frame->size() + frameHeaderSize;
