@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -163,13 +164,15 @@ unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &da
   constexpr unsigned tagFrames = 16;
 
   unsigned long position = 0;
+  // The frame at position and the data behind it; one view, moved along.
+  ByteVector frameData;
   while(position + frameHeaderSize < length) {
     // Frame IDs never begin with a zero byte: the padding has begun.
     if(data.at(static_cast<unsigned>(position)) == 0)
       break;
 
-    Frame *frame =
-      factory->createFrame(data.mid(static_cast<unsigned>(position)), &tagHeader, nesting);
+    ByteVectorAccess::assignView(frameData, data, static_cast<unsigned>(position), 0xFFFFFFFF);
+    Frame *frame = factory->createFrame(frameData, &tagHeader, nesting);
     if(!frame)
       break;
     if(frame->size() == 0) {
