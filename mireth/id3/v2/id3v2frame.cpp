@@ -660,9 +660,9 @@ bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
   if(frameAs<UnknownFrame>(frame, match))
     target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
   else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, match))
-    TextFrameProperties::addUserText(f->fieldList(), target);
+    TextFrameProperties::addUserText(TextIdentificationFrameAccess::fieldList(*f), target);
   else if(const auto *f = frameAs<TextIdentificationFrame>(frame, match))
-    TextFrameProperties::add(frameIDOf(*f), f->fieldList(), target);
+    TextFrameProperties::add(frameIDOf(*f), TextIdentificationFrameAccess::fieldList(*f), target);
   else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, match))
     FrameText::addDescribedProperty(FrameText::urlKey(), Frame::urlPrefix, f->description(),
                                     f->url(), target);

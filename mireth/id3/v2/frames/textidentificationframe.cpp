@@ -120,6 +120,11 @@ StringList TextIdentificationFrame::fieldList() const
   return d->fieldList;
 }
 
+const StringList &TextIdentificationFrameAccess::fieldList(const TextIdentificationFrame &frame)
+{
+  return frame.d->fieldList;
+}
+
 String::Type TextIdentificationFrame::textEncoding() const
 {
   return d->textEncoding;
