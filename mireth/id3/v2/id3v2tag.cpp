@@ -760,14 +760,15 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
 
   // The first block is what a stream has read ahead of the tag header (4 KiB from the
   // header, or from the 8-byte header of the chunk that holds the tag), so that it costs
-  // no further read of the file; a block behind a picture is as small.
+  // no further read of the file; a block behind a picture is as small. It is a view of
+  // the stream's block, not a copy: the stream's block is hardly larger, and the stream
+  // reads into new storage where one of its blocks is still shared.
   const unsigned long frameHeaderSize = Frame::headerSize(version);
   constexpr unsigned blockSize = 4096;
   constexpr unsigned chunkHeaderSize = 8;
   file->seek(start);
-  ByteVector first =
+  const ByteVector first =
     file->readBlock(std::min<unsigned long>(size, blockSize - Header::size() - chunkHeaderSize));
-  ByteVectorAccess::own(first);
   BlockReader reader(*file, first, start, blockSize, 64 * 1024);
   // Most tags make a run or two (the frames, a picture); room for them in a small block.
   std::vector<FrameRun, SmallArrayAllocator<FrameRun>> runs;
