@@ -549,6 +549,7 @@ struct TxxxKey
 {
   String description;
   String key;
+  unsigned size = 0;
 };
 
 const TxxxKey *txxxKeyTable()
@@ -560,6 +561,7 @@ const TxxxKey *txxxKeyTable()
       for(std::size_t i = 0; i < txxxKeyCount; ++i) {
         rows[i].description = String(txxxKeys[i].description, String::Latin1);
         rows[i].key = String(txxxKeys[i].key, String::Latin1);
+        rows[i].size = rows[i].description.size();
       }
     }
     TxxxKey rows[txxxKeyCount];
@@ -567,12 +569,10 @@ const TxxxKey *txxxKeyTable()
   return table.rows;
 }
 
-// Whether text, upper-cased as String::upper() does it (ASCII letters only), is upper.
-bool equalsUpperCased(const String &text, const String &upper)
+// Whether text, of the given size and upper-cased as String::upper() does it (ASCII
+// letters only), is upper, of the same size.
+bool equalsUpperCased(const String &text, unsigned size, const String &upper)
 {
-  const unsigned size = text.size();
-  if(size != upper.size())
-    return false;
   const wchar_t *t = text.toCWString();
   const wchar_t *u = upper.toCWString();
   for(unsigned i = 0; i < size; ++i) {
@@ -590,8 +590,9 @@ String Frame::txxxToKey(const String &description)
   // The description is compared with the table as upper-cased, without making the
   // upper-cased string unless no row has it.
   const TxxxKey *rows = txxxKeyTable();
+  const unsigned size = description.size();
   for(std::size_t i = 0; i < txxxKeyCount; ++i) {
-    if(equalsUpperCased(description, rows[i].description))
+    if(rows[i].size == size && equalsUpperCased(description, size, rows[i].description))
       return rows[i].key;
   }
   return description.upper();
