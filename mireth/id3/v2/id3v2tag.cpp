@@ -797,20 +797,31 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
       lastRunPending = false;
     }
   };
-  const auto readAt = [&](unsigned long offset, unsigned count, const unsigned char *&bytes) {
-    if(lastRunPending && !reader.holds(start + static_cast<long>(offset), count))
-      takeLastRun();
-    return reader.read(start + static_cast<long>(offset), count, bytes);
+  // The count bytes at offset, from the reader's block when it holds them, else read
+  // from the file into held without moving the block: behind a picture there is mostly
+  // the padding, and a look at a frame header needs no block of its own (a run that
+  // begins there takes its block when it takes its bytes).
+  const auto readAt = [&](unsigned long offset, unsigned count, const unsigned char *&bytes,
+                          ByteVector &held) -> unsigned {
+    if(reader.holds(start + static_cast<long>(offset), count))
+      return reader.read(start + static_cast<long>(offset), count, bytes);
+    file->seek(start + static_cast<long>(offset));
+    held = file->readBlock(count);
+    bytes = reinterpret_cast<const unsigned char *>(held.data());
+    return held.size();
   };
 
   while(position + frameHeaderSize < size) {
     const unsigned char *bytes = nullptr;
-    if(readAt(position, frameHeaderSize, bytes) != frameHeaderSize)
+    ByteVector held;
+    if(readAt(position, frameHeaderSize, bytes, held) != frameHeaderSize)
       return false;
     if(bytes[0] == 0) {
       // The padding: no frame may follow where the plain size would put one.
       const unsigned char *id = nullptr;
-      if(ambiguousSize && plainEnd + 4 <= size && readAt(plainEnd, 4, id) == 4 && isFrameID(id))
+      ByteVector heldID;
+      if(ambiguousSize && plainEnd + 4 <= size && readAt(plainEnd, 4, id, heldID) == 4 &&
+         isFrameID(id))
         return false;
       break;
     }
