@@ -5,6 +5,7 @@
 #include "mireth/mpeg/xingheader.h"
 #include "mireth/mpeg/xingheader_p.h"
 #include "mireth/toolkit/numericutils_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace MPEG {
@@ -12,6 +13,8 @@ namespace MPEG {
 class Properties::PropertiesPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   std::unique_ptr<XingHeader> xingHeader;
   int length = 0;
   int bitrate = 0;

@@ -1,6 +1,7 @@
 #include "mireth/mpeg/xingheader.h"
 
 #include "mireth/mpeg/xingheader_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace MPEG {
@@ -52,6 +53,8 @@ XingBlock::Fields XingBlock::read(const ByteVector &data)
 
 class XingHeader::XingHeaderPrivate : public XingBlock::Fields
 {
+public:
+  MIRETH_SMALL_BLOCKS
 };
 
 XingHeader::XingHeader(const ByteVector &data) :

@@ -234,14 +234,57 @@ ByteVector::~ByteVector()
 
 ByteVector &ByteVector::operator=(const ByteVector &v)
 {
-  ByteVector(v).swap(*this);
+  // The new storage is referenced before the old one is let go: v may be this vector,
+  // or a view of the storage this vector holds the last reference to.
+  if(v.d)
+    v.d->ref();
+  ByteVectorPrivate *const old = d;
+  d = v.d;
+  m_offset = v.m_offset;
+  m_length = v.m_length;
+  if(old)
+    old->deref();
   return *this;
 }
 
 ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
 {
-  ByteVector(std::move(v)).swap(*this);
+  // v is left empty, as by the move constructor; moving a vector to itself keeps it.
+  if(&v != this) {
+    ByteVectorPrivate *const old = d;
+    d = v.d;
+    m_offset = v.m_offset;
+    m_length = v.m_length;
+    v.d = nullptr;
+    v.m_offset = 0;
+    v.m_length = 0;
+    if(old)
+      old->deref();
+  }
   return *this;
+}
+
+void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                  unsigned length)
+{
+  // Clipped like mid(); the new storage is referenced before the old one is let go, as
+  // in an assignment.
+  const unsigned viewOffset = std::min(offset, source.m_length);
+  const unsigned viewLength = std::min(length, source.m_length - viewOffset);
+  ByteVector::ByteVectorPrivate *const old = v.d;
+  if(viewLength > 0) {
+    v.d = source.d;
+    v.d->ref();
+    v.m_offset = source.m_offset + viewOffset;
+    v.m_length = viewLength;
+  }
+  else {
+    v.d = nullptr;
+    v.m_offset = 0;
+    v.m_length = 0;
+  }
+  if(old)
+    old->deref();
 }
 
 ByteVector &ByteVector::operator=(char c)

@@ -28,6 +28,12 @@ struct ByteVectorAccess
   // vectors share the storage or it has no room for them.
   static bool growInPlace(ByteVector &v, unsigned size);
 
+  // Makes v the view source.mid(offset, length), without the temporary vector that an
+  // assignment of mid() makes: parsers keep views of a block for the identifiers of the
+  // structures they read.
+  static void assignView(ByteVector &v, const ByteVector &source, unsigned offset,
+                         unsigned length);
+
   // Gives v storage of its own when it shares it with other vectors (a view of a larger
   // block, such as a read that a file stream answered from its read-ahead block): a
   // vector that parts are handed out of, and kept, then holds no more than its bytes.

@@ -1,5 +1,7 @@
 #include "mireth/toolkit/propertymap.h"
 
+#include "mireth/toolkit/smallblocks.h"
+
 namespace Mireth {
 
 namespace {
@@ -11,6 +13,8 @@ typedef Map<String, StringList> Entries;
 class PropertyMap::PropertyMapPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   StringList unsupported;
 };
 

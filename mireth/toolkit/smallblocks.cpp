@@ -22,13 +22,16 @@ struct FreeBlock
 };
 
 // One thread's released blocks, by size class: class c holds blocks of
-// (c + 1) * granularity bytes. The record is trivial, so that reaching it costs one
-// look-up of the thread's storage and no check of a guard; the blocks are freed by a
-// reaper that is set up the first time the thread keeps a block.
+// (c + 1) * granularity bytes, and room[c] is the number of blocks it may still take.
+// The record is trivial, so that reaching it costs one look-up of the thread's storage
+// and no check of a guard. All room is 0 until the thread keeps its first block, which
+// sets up the reaper that frees the blocks when the thread ends, and again from the
+// reaper's run on: a release then finds no room in one test, on the path of every
+// release, and the rare cases are sorted out off that path.
 struct Pools
 {
   FreeBlock *heads[classCount];
-  unsigned counts[classCount];
+  unsigned room[classCount];
   // The reaper is set up.
   bool reaping;
   // The reaper has run: blocks released from then on are freed at once.
@@ -43,6 +46,8 @@ struct Reaper
   {
     Pools &p = pools;
     p.gone = true;
+    for(unsigned &room : p.room)
+      room = 0;
     for(FreeBlock *&head : p.heads) {
       while(head) {
         FreeBlock *b = head;
@@ -60,15 +65,23 @@ void keep(Pools &p, unsigned c, void *block)
   FreeBlock *b = static_cast<FreeBlock *>(block);
   b->next = p.heads[c];
   p.heads[c] = b;
-  ++p.counts[c];
+  --p.room[c];
 }
 
-// The first block a thread keeps: using the reaper registers its destructor for the end
-// of the thread. Kept out of line, off the path of every release.
-[[gnu::noinline, gnu::cold]] void keepFirst(Pools &p, unsigned c, void *block)
+// A release that finds no room in its class: the first block a thread keeps (using the
+// reaper registers its destructor for the end of the thread, and every class gets its
+// room), a full class, or a thread whose reaper has run. Kept out of line, off the path
+// of every release.
+[[gnu::noinline, gnu::cold]] void releaseWithoutRoom(Pools &p, unsigned c, void *block)
 {
+  if(p.reaping || p.gone) {
+    ::operator delete(block);
+    return;
+  }
   p.reaping = true;
   static_cast<void>(&reaper);
+  for(unsigned &room : p.room)
+    room = capacity;
   keep(p, c, block);
 }
 
@@ -85,7 +98,7 @@ void *SmallBlocks::allocate(std::size_t size)
     Pools &p = pools;
     if(FreeBlock *b = p.heads[c]) {
       p.heads[c] = b->next;
-      --p.counts[c];
+      ++p.room[c];
       return b;
     }
 #endif
@@ -104,13 +117,11 @@ void SmallBlocks::release(void *block, std::size_t size) noexcept
   if(size - 1 < maxSize) {
     const unsigned c = static_cast<unsigned>((size - 1) / granularity);
     Pools &p = pools;
-    if(p.counts[c] < capacity && !p.gone) {
-      if(p.reaping)
-        keep(p, c, block);
-      else
-        keepFirst(p, c, block);
-      return;
-    }
+    if(p.room[c] != 0)
+      keep(p, c, block);
+    else
+      releaseWithoutRoom(p, c, block);
+    return;
   }
 #else
   (void)size;

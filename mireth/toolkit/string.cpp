@@ -879,7 +879,21 @@ bool String::operator!=(const wchar_t *s) const
 
 bool String::operator<(const String &s) const
 {
-  return d->data < s.d->data;
+  // What std::wstring's comparison gives, in a loop of its own: map keys (the most
+  // frequent use) are short and differ within their first units, where a call of
+  // wmemcmp() costs more than the comparison itself.
+  const std::wstring &a = d->data;
+  const std::wstring &b = s.d->data;
+  const size_t aSize = a.size();
+  const size_t bSize = b.size();
+  const size_t n = aSize < bSize ? aSize : bSize;
+  const wchar_t *p = a.data();
+  const wchar_t *q = b.data();
+  for(size_t i = 0; i < n; ++i) {
+    if(p[i] != q[i])
+      return p[i] < q[i];
+  }
+  return aSize < bSize;
 }
 
 String &String::operator+=(const String &s)

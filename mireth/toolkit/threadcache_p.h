@@ -24,6 +24,11 @@ namespace Mireth {
 // on another goes to the cache of the second. What a thread's cache still holds when
 // the thread ends is freed through destroy(); objects released after that (by the
 // destructors of other thread-local or static objects) are freed at once.
+//
+// The objects are kept in a record without a constructor or destructor of its own, so
+// that reaching it costs one look-up of the thread's storage and no check of a guard.
+// The record has no room until the thread keeps its first object, which sets up the
+// reaper that empties it when the thread ends (and leaves it without room).
 template <class T, unsigned Capacity, void (*Destroy)(T *)>
 class ThreadCache
 {
@@ -32,11 +37,9 @@ public:
   static T *take()
   {
 #if MIRETH_THREAD_CACHES
-    if(!gone) {
-      ThreadCache &c = cache;
-      if(c.count > 0)
-        return c.objects[--c.count];
-    }
+    Store &s = store;
+    if(s.count > 0)
+      return s.objects[--s.count];
 #endif
     return nullptr;
   }
@@ -45,13 +48,13 @@ public:
   static bool keep(T *p)
   {
 #if MIRETH_THREAD_CACHES
-    if(!gone) {
-      ThreadCache &c = cache;
-      if(c.count < Capacity) {
-        c.objects[c.count++] = p;
-        return true;
-      }
+    Store &s = store;
+    if(s.count < s.room) {
+      s.objects[s.count++] = p;
+      return true;
     }
+    if(!s.reaping)
+      return keepFirst(p);
 #else
     (void)p;
 #endif
@@ -59,26 +62,50 @@ public:
   }
 
 private:
-  ThreadCache() = default;
-  ~ThreadCache()
+  ThreadCache() = delete;
+
+  struct Store
   {
-    gone = true;
-    while(count > 0)
-      Destroy(objects[--count]);
+    T *objects[Capacity];
+    unsigned count;
+    // Capacity from the first object kept on; 0 before and once the reaper has run.
+    unsigned room;
+    // The reaper is set up (and may have run).
+    bool reaping;
+  };
+
+  struct Reaper
+  {
+    ~Reaper()
+    {
+      Store &s = store;
+      s.room = 0;
+      while(s.count > 0)
+        Destroy(s.objects[--s.count]);
+    }
+  };
+
+  // The first object kept on the thread: using the reaper registers its destructor for
+  // the end of the thread. Kept out of line, off the path of every release.
+  [[gnu::noinline, gnu::cold]] static bool keepFirst(T *p)
+  {
+    Store &s = store;
+    s.reaping = true;
+    static_cast<void>(&reaper);
+    s.room = Capacity;
+    s.objects[s.count++] = p;
+    return true;
   }
 
-  T *objects[Capacity];
-  unsigned count = 0;
-
-  static thread_local ThreadCache cache;
-  static thread_local bool gone;
+  static thread_local Store store;
+  static thread_local Reaper reaper;
 };
 
 template <class T, unsigned Capacity, void (*Destroy)(T *)>
-thread_local ThreadCache<T, Capacity, Destroy> ThreadCache<T, Capacity, Destroy>::cache;
+thread_local typename ThreadCache<T, Capacity, Destroy>::Store ThreadCache<T, Capacity, Destroy>::store;
 
 template <class T, unsigned Capacity, void (*Destroy)(T *)>
-thread_local bool ThreadCache<T, Capacity, Destroy>::gone = false;
+thread_local typename ThreadCache<T, Capacity, Destroy>::Reaper ThreadCache<T, Capacity, Destroy>::reaper;
 
 } // namespace Mireth
 

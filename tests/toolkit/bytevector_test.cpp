@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Mireth::ByteVector;
@@ -152,6 +153,55 @@ TEST(ByteVector, CopyNeverSeesLaterChange)
   cleared.clear();
   EXPECT_TRUE(cleared.isEmpty());
   EXPECT_EQ(source, "hello");
+}
+
+// An assignment takes the bytes of what it is given before it lets its own go: the
+// source may be the vector itself, or a view of the storage it holds the last use of.
+TEST(ByteVector, AssignmentsFromViewsOfTheirOwnStorage)
+{
+  using Mireth::ByteVectorAccess;
+  ByteVector copied("abcdef");
+  copied = copied.mid(2, 3);
+  EXPECT_EQ(copied, "cde");
+
+  ByteVector moved("abcdef");
+  moved = moved.mid(1);
+  EXPECT_EQ(moved, "bcdef");
+
+  ByteVector self("abc");
+  const ByteVector &alias = self;
+  self = alias;
+  EXPECT_EQ(self, "abc");
+  ByteVector &movedAlias = self;
+  self = std::move(movedAlias);
+  EXPECT_EQ(self, "abc");
+
+  // A moved-from vector is empty; an assigned-over one keeps nothing of its old bytes.
+  ByteVector source("xyz");
+  ByteVector target("old");
+  target = std::move(source);
+  EXPECT_EQ(target, "xyz");
+  EXPECT_TRUE(source.isEmpty());
+
+  // A view assigned in place is clipped like mid(), and an empty one holds nothing.
+  struct Case
+  {
+    unsigned offset;
+    unsigned length;
+    const char *expected;
+  };
+  const Case views[] = { { 0, 4, "abcd" }, { 2, 0xFFFFFFFF, "cdef" }, { 5, 9, "f" }, { 6, 1, "" }, { 9, 2, "" } };
+  for(const Case &c : views) {
+    ByteVector view("previous");
+    ByteVector whole("abcdef");
+    ByteVectorAccess::assignView(view, whole, c.offset, c.length);
+    EXPECT_EQ(view, c.expected) << c.offset << "+" << c.length;
+    whole = ByteVector("other");
+    EXPECT_EQ(view, c.expected) << c.offset << "+" << c.length;
+  }
+  ByteVector own("abc");
+  ByteVectorAccess::assignView(own, own, 1, 5);
+  EXPECT_EQ(own, "bc");
 }
 
 TEST(ByteVector, GrowingAViewDropsTheBytesBehindIt)

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/id3v2extendedheader.h"
 
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -8,6 +9,8 @@ namespace ID3v2 {
 class ExtendedHeader::ExtendedHeaderPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   unsigned size = 0;
 };
 

@@ -20,14 +20,15 @@
 #include "mireth/id3/v2/id3v2latin1stringhandler.h"
 #include "mireth/id3/v2/id3v2latin1stringhandler_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
 #include "mireth/toolkit/zlibutils.h"
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -79,7 +80,16 @@ bool isTextFrameID(const ByteVector &id)
 {
   if(!id.isEmpty() && id[0] == 'T')
     return true;
-  switch(idCode(id)) {
+  return isTextFrameID(idCode(id));
+}
+
+bool isTextFrameID(unsigned long long code)
+{
+  // The first byte of the ID is the highest of its length.
+  const unsigned length = static_cast<unsigned>(code >> 32);
+  if(length > 0 && ((code >> (8 * (length - 1))) & 0xFF) == 'T')
+    return true;
+  switch(code) {
   case idCode("WFED"):
   case idCode("MVNM"):
   case idCode("MVIN"):
@@ -174,15 +184,17 @@ void Frame::parse(const ByteVector &data)
 
 ByteVector Frame::fieldData(const ByteVector &frameData) const
 {
+  // Every path gives back this one vector, which is then made in place of the result.
+  ByteVector frame;
   if(!d->header)
-    return ByteVector();
+    return frame;
 
   const Header &header = *d->header;
   const unsigned version = header.version();
 
   // Only this frame's bytes: what the frame size covers after the header, and no more
   // than there is. frameData may go on into the following frames.
-  const ByteVector frame = frameData.mid(Header::size(version), header.frameSize());
+  ByteVectorAccess::assignView(frame, frameData, Header::size(version), header.frameSize());
 
   // Encrypted data cannot be read here; it stays exactly as it is.
   if(header.encryption())
@@ -198,8 +210,10 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
   const bool hasLengthIndicator = header.compression() || header.dataLengthIndicator();
   unsigned indicatedSize = 0;
   if(hasLengthIndicator) {
-    if(frame.size() < offset + 4)
-      return ByteVector();
+    if(frame.size() < offset + 4) {
+      frame.clear();
+      return frame;
+    }
     const ByteVector field = frame.mid(offset, 4);
     indicatedSize = version == 3 ? field.toUInt(true) : SynchData::toUInt(field);
     offset += 4;
@@ -216,15 +230,18 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
 
   if(header.compression() && zlib::isAvailable()) {
     if(data.isEmpty())
-      return ByteVector();
-    return zlib::decompress(data, inflationLimit(indicatedSize, data.size()));
+      frame.clear();
+    else
+      frame = zlib::decompress(data, inflationLimit(indicatedSize, data.size()));
   }
-
   // The indicated size is believed only as far as the frame's own data goes.
-  if(hasLengthIndicator)
-    return data.mid(0, indicatedSize);
-
-  return data;
+  else if(hasLengthIndicator) {
+    frame = data.mid(0, indicatedSize);
+  }
+  else {
+    frame = data;
+  }
+  return frame;
 }
 
 ByteVector Frame::render() const
@@ -427,28 +444,66 @@ bool isObsoleteDateFrameID(unsigned long long code)
 
 constexpr std::size_t frameKeyCount = sizeof(frameKeys) / sizeof(frameKeys[0]);
 
-// The rows of frameKeys by frame ID, each key made once, for a binary search; where an
-// ID had two rows the first would count.
-struct KeyByID
+// The rows of frameKeys by idCode() of the frame ID, each key made once: an
+// open-addressed table of twice as many slots as there are rows (a power of two), so
+// that a look-up, made for every text and URL frame whose properties are read, costs a
+// multiplication and a probe or two. Where an ID had two rows the first would count.
+class KeysByID
 {
-  unsigned long long code = 0;
-  String key;
+public:
+  KeysByID()
+  {
+    for(std::size_t i = 0; i < frameKeyCount; ++i) {
+      const unsigned long long code = FrameRules::idCode(
+        frameKeys[i].frameID, static_cast<unsigned>(std::strlen(frameKeys[i].frameID)));
+      Slot *slot = find(code);
+      if(slot->code == 0) {
+        slot->code = code;
+        slot->key = String(frameKeys[i].key, String::Latin1);
+      }
+    }
+  }
 
-  bool operator<(const KeyByID &other) const { return code < other.code; }
+  // The key of the ID whose code is given, or null.
+  const String *key(unsigned long long code) const
+  {
+    if(code == 0)
+      return nullptr;
+    const Slot *slot = find(code);
+    return slot->code == code ? &slot->key : nullptr;
+  }
+
+private:
+  static constexpr std::size_t slotCount = 128;
+  static_assert(slotCount >= 2 * frameKeyCount, "the table has room to spare");
+
+  struct Slot
+  {
+    // 0 (no ID has it) marks a free slot.
+    unsigned long long code = 0;
+    String key;
+  };
+
+  // The slot of code, or the free slot where it would go. The four bytes of an ID are
+  // mixed by a multiplication whose top bits pick the first slot.
+  const Slot *find(unsigned long long code) const
+  {
+    std::size_t i = (static_cast<std::uint32_t>(code) * 0x9E3779B1u) >> 25;
+    while(slots[i].code != code && slots[i].code != 0)
+      i = (i + 1) % slotCount;
+    return &slots[i];
+  }
+  Slot *find(unsigned long long code)
+  {
+    return const_cast<Slot *>(static_cast<const KeysByID *>(this)->find(code));
+  }
+
+  Slot slots[slotCount];
 };
 
-const std::array<KeyByID, frameKeyCount> &keysByID()
+const KeysByID &keysByID()
 {
-  static const std::array<KeyByID, frameKeyCount> keys = [] {
-    std::array<KeyByID, frameKeyCount> sorted;
-    for(std::size_t i = 0; i < frameKeyCount; ++i) {
-      sorted[i].code = FrameRules::idCode(frameKeys[i].frameID,
-                                          static_cast<unsigned>(std::strlen(frameKeys[i].frameID)));
-      sorted[i].key = String(frameKeys[i].key, String::Latin1);
-    }
-    std::stable_sort(sorted.begin(), sorted.end());
-    return sorted;
-  }();
+  static const KeysByID keys;
   return keys;
 }
 
@@ -463,13 +518,18 @@ bool takesPrefixedKey(const String &key, const char *plainKey, const String &pre
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
-  unsigned long long code = FrameRules::idCode(id);
-  if(isObsoleteDateFrameID(code))
-    code = FrameRules::idCode("TDRC");
-  const auto &keys = keysByID();
-  const auto row = std::lower_bound(keys.begin(), keys.end(), code,
-                                    [](const KeyByID &k, unsigned long long c) { return k.code < c; });
-  return row != keys.end() && row->code == code ? row->key : String();
+  const String *key = FrameRules::frameKey(FrameRules::idCode(id));
+  return key ? *key : String();
+}
+
+const String *FrameRules::frameKey(unsigned long long code)
+{
+  return keysByID().key(keyCode(code));
+}
+
+unsigned long long FrameRules::keyCode(unsigned long long code)
+{
+  return isObsoleteDateFrameID(code) ? idCode("TDRC") : code;
 }
 
 ByteVector Frame::keyToFrameID(const String &key)
@@ -479,12 +539,63 @@ ByteVector Frame::keyToFrameID(const String &key)
   return row ? ByteVector(row->frameID) : ByteVector();
 }
 
+namespace {
+
+constexpr std::size_t txxxKeyCount = sizeof(txxxKeys) / sizeof(txxxKeys[0]);
+
+// The rows of txxxKeys as strings, made once: the description of every TXXX frame whose
+// properties are read is looked up.
+struct TxxxKey
+{
+  String description;
+  String key;
+  unsigned size = 0;
+};
+
+const TxxxKey *txxxKeyTable()
+{
+  static const struct Table
+  {
+    Table()
+    {
+      for(std::size_t i = 0; i < txxxKeyCount; ++i) {
+        rows[i].description = String(txxxKeys[i].description, String::Latin1);
+        rows[i].key = String(txxxKeys[i].key, String::Latin1);
+        rows[i].size = rows[i].description.size();
+      }
+    }
+    TxxxKey rows[txxxKeyCount];
+  } table;
+  return table.rows;
+}
+
+// Whether text, of the given size and upper-cased as String::upper() does it (ASCII
+// letters only), is upper, of the same size.
+bool equalsUpperCased(const String &text, unsigned size, const String &upper)
+{
+  const wchar_t *t = text.toCWString();
+  const wchar_t *u = upper.toCWString();
+  for(unsigned i = 0; i < size; ++i) {
+    const wchar_t c = t[i] >= L'a' && t[i] <= L'z' ? static_cast<wchar_t>(t[i] - (L'a' - L'A')) : t[i];
+    if(c != u[i])
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
 String Frame::txxxToKey(const String &description)
 {
-  const String upperDescription = description.upper();
-  const auto row =
-    findRow(txxxKeys, [&](const auto &r) { return upperDescription == r.description; });
-  return row ? String(row->key, String::Latin1) : upperDescription;
+  // The description is compared with the table as upper-cased, without making the
+  // upper-cased string unless no row has it.
+  const TxxxKey *rows = txxxKeyTable();
+  const unsigned size = description.size();
+  for(std::size_t i = 0; i < txxxKeyCount; ++i) {
+    if(rows[i].size == size && equalsUpperCased(description, size, rows[i].description))
+      return rows[i].key;
+  }
+  return description.upper();
 }
 
 String Frame::keyToTXXX(const String &key)
@@ -533,6 +644,14 @@ bool hasNoPropertyForm(const Frame &frame, Match match)
          frameAs<PopularimeterFrame>(frame, match);
 }
 
+// Frame::frameID() without its copy.
+const ByteVector &frameIDOf(const Frame &frame)
+{
+  static const ByteVector none;
+  const Frame::Header *header = frame.header();
+  return header ? FrameHeaderAccess::frameID(*header) : none;
+}
+
 // Adds the properties of a frame of one of the classes that have a property form;
 // false for a frame of none of them. The frame's class decides, never its ID alone: a
 // caller can build a text frame with the ID of a URL frame. Subclasses come before
@@ -542,14 +661,14 @@ bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
   if(frameAs<UnknownFrame>(frame, match))
     target.unsupportedData().append("UNKNOWN/" + String(frame.frameID(), String::Latin1));
   else if(const auto *f = frameAs<UserTextIdentificationFrame>(frame, match))
-    TextFrameProperties::addUserText(f->fieldList(), target);
+    TextFrameProperties::addUserText(TextIdentificationFrameAccess::fieldList(*f), target);
   else if(const auto *f = frameAs<TextIdentificationFrame>(frame, match))
-    TextFrameProperties::add(f->frameID(), f->fieldList(), target);
+    TextFrameProperties::add(frameIDOf(*f), TextIdentificationFrameAccess::fieldList(*f), target);
   else if(const auto *f = frameAs<UserUrlLinkFrame>(frame, match))
     FrameText::addDescribedProperty(FrameText::urlKey(), Frame::urlPrefix, f->description(),
                                     f->url(), target);
   else if(const auto *f = frameAs<UrlLinkFrame>(frame, match))
-    addUrlProperty(f->frameID(), f->url(), target);
+    addUrlProperty(frameIDOf(*f), f->url(), target);
   else if(const auto *f = frameAs<CommentsFrame>(frame, match))
     FrameText::addDescribedProperty(FrameText::commentKey(), Frame::commentPrefix,
                                     f->description(), f->text(), target);
@@ -557,7 +676,7 @@ bool addClassProperties(const Frame &frame, Match match, PropertyMap &target)
     FrameText::addDescribedProperty(FrameText::lyricsKey(), Frame::lyricsPrefix,
                                     f->description(), f->text(), target);
   else if(const auto *f = frameAs<UniqueFileIdentifierFrame>(frame, match))
-    addIdentifierProperty(f->frameID(), f->owner(), f->identifier(), target);
+    addIdentifierProperty(frameIDOf(*f), f->owner(), f->identifier(), target);
   else if(frameAs<PodcastFrame>(frame, match))
     addPodcastProperty(target);
   else

@@ -254,6 +254,8 @@ public:
 
 private:
   friend class Frame;
+  // Internal services of the library (mireth/id3/v2/id3v2frame_p.h).
+  friend struct FrameHeaderAccess;
 
   // Whether render() writes the flags as they were read.
   bool keepsOriginalFlags() const;

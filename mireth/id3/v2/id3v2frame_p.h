@@ -4,6 +4,7 @@
 // Rules about frame IDs and fixed values that the frame base, the frame factory and
 // the frame classes share.
 
+#include "mireth/id3/v2/id3v2frame.h"
 #include "mireth/toolkit/bytevector.h"
 #include "mireth/toolkit/string.h"
 
@@ -16,7 +17,13 @@ class StringList;
 
 namespace ID3v2 {
 
-class Frame;
+// What the library itself may do with a frame header beyond its public interface.
+struct FrameHeaderAccess
+{
+  // The frame ID the header holds, without the copy that Frame::Header::frameID()
+  // returns: the frame factory and the frame store look at the ID of every frame read.
+  static const ByteVector &frameID(const Frame::Header &header);
+};
 
 namespace FrameRules {
 
@@ -86,10 +93,19 @@ constexpr bool hasPlainContent(unsigned char flags, unsigned version)
                                   v4Unsynchronisation | v4DataLengthIndicator)) == 0;
 }
 
+// Frame::frameIDToKey() of the ID whose idCode() is code, or null where it has no key:
+// the key itself, made once, which callers use without a copy.
+const String *frameKey(unsigned long long code);
+// The code of the ID whose key a frame of the ID whose code is given has: the obsolete
+// date frames have that of TDRC, every other ID its own.
+unsigned long long keyCode(unsigned long long code);
+
 // Frames that hold a list of text values: every ID beginning with "T", and four
 // frames whose IDs do not ("WFED" podcast URL, "MVNM" and "MVIN" movement name and
 // number, "GRP1" grouping).
 bool isTextFrameID(const ByteVector &id);
+// The same for the ID whose idCode() is code (an ID of up to four bytes).
+bool isTextFrameID(unsigned long long code);
 
 // Adds what frame.asProperties() gives to target, as PropertyMap::merge() would, but
 // without a map of its own for the common frames.

@@ -242,28 +242,27 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
 {
   const unsigned version = tagHeader ? tagHeader->majorVersion() : 4;
   auto header = std::make_unique<Frame::Header>(data, version);
-  ByteVector frameID = header->frameID();
 
   // The frame ID must have the length of the version, and the frame must have content
   // (beyond a data length indicator) that lies within the data.
-  if(frameID.size() != (version < 3 ? 3u : 4u))
+  if(FrameHeaderAccess::frameID(*header).size() != (version < 3 ? 3u : 4u))
     return nullptr;
-  if(header->dataLengthIndicator() ? header->frameSize() <= 4 : header->frameSize() == 0)
+  const unsigned frameSize = header->frameSize();
+  if(header->dataLengthIndicator() ? frameSize <= 4 : frameSize == 0)
     return nullptr;
-  if(header->frameSize() > data.size())
+  if(frameSize > data.size())
     return nullptr;
 
   // Some writers put 2.2 frames into 2.3 tags, their three-character IDs padded with
   // a zero byte.
-  if(version == 3 && frameID.at(3) == 0) {
-    header->setFrameID(frameID.mid(0, 3));
+  if(version == 3 && FrameHeaderAccess::frameID(*header).at(3) == 0) {
+    header->setFrameID(FrameHeaderAccess::frameID(*header).mid(0, 3));
     header->setVersion(2);
     updateFrame(header.get());
     header->setVersion(3);
-    frameID = header->frameID();
   }
 
-  if(!isFrameID(frameID))
+  if(!isFrameID(FrameHeaderAccess::frameID(*header)))
     return nullptr;
 
   // In 2.4 unsynchronisation is a property of each frame (the tag's flag says that all
@@ -287,8 +286,10 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
     return new UnknownFrame(frameData, header.release());
   }
 
-  frameID = header->frameID();
+  // The ID as updateFrame() left it.
+  const ByteVector &frameID = FrameHeaderAccess::frameID(*header);
   const unsigned long long id = idCode(frameID);
+  const bool urlID = frameID.at(0) == 'W';
 
   if(id == idCode("CHAP") || id == idCode("CTOC")) {
     // The depth of chapter frames inside chapter frames is bounded; deeper ones are
@@ -344,13 +345,13 @@ Frame *FrameFactory::createFrame(const ByteVector &data, const Header *tagHeader
 
   // Text frames (TXXX is taken above), then URL frames (the text frame WFED and WXXX
   // are taken before them).
-  if(FrameRules::isTextFrameID(frameID)) {
+  if(FrameRules::isTextFrameID(id)) {
     auto *frame = new TextIdentificationFrame(frameData, header.release());
     if(id == idCode("TCON") && needsGenreNormalisation(frame->fieldList()))
       frame->setText(normalisedGenres(frame->fieldList()));
     return encoded(frame);
   }
-  if(frameID.at(0) == 'W')
+  if(urlID)
     return new UrlLinkFrame(frameData, header.release());
 
   return new UnknownFrame(frameData, header.release());
@@ -373,7 +374,7 @@ bool FrameStore::addDeferredPicture(const FrameFactory *factory, const ByteVecto
 
 bool FrameFactory::updateFrame(Frame::Header *header) const
 {
-  const unsigned long long id = FrameRules::idCode(header->frameID());
+  const unsigned long long id = FrameRules::idCode(FrameHeaderAccess::frameID(*header));
 
   switch(header->version()) {
   case 2:

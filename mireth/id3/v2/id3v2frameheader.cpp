@@ -2,6 +2,8 @@
 
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/id3/v2/id3v2synchdata_p.h"
+#include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
@@ -85,14 +87,16 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
   if(version <= 2) {
     if(size < 3)
       return;
-    d->frameID = data.mid(0, 3);
-    d->frameSize = size >= 6 ? data.toUInt(3, 3, true) : 0;
+    ByteVectorAccess::assignView(d->frameID, data, 0, 3);
+    d->frameSize = size >= 6 ? (static_cast<unsigned>(bytes[3]) << 16) |
+                                 (static_cast<unsigned>(bytes[4]) << 8) | bytes[5]
+                             : 0;
     return;
   }
 
   if(size < 4)
     return;
-  d->frameID = data.mid(0, 4);
+  ByteVectorAccess::assignView(d->frameID, data, 0, 4);
   if(size < 10) {
     d->frameSize = 0;
     return;
@@ -104,8 +108,13 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
   d->flagBytes[1] = flags9;
   d->flagsVersion = version;
 
+  // The size field: 4 bytes, big-endian (2.3), synch-safe in 2.4.
+  const unsigned plainSize = (static_cast<unsigned>(bytes[4]) << 24) |
+                             (static_cast<unsigned>(bytes[5]) << 16) |
+                             (static_cast<unsigned>(bytes[6]) << 8) | bytes[7];
+
   if(version == 3) {
-    d->frameSize = data.toUInt(4, true);
+    d->frameSize = plainSize;
 
     d->tagAlterPreservation = flags8 & 0x80;
     d->fileAlterPreservation = flags8 & 0x40;
@@ -122,9 +131,8 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
   // integer. A synch-safe reading below 128 is the same either way; otherwise, when no
   // frame follows where the synch-safe size says but one follows where the plain size
   // says, the plain size is the right one.
-  d->frameSize = SynchData::toUInt(data.mid(4, 4));
+  d->frameSize = SynchData::toUInt(bytes + 4, 4);
   if(d->frameSize > 127 && !frameIDAt(data, d->frameSize + 10ULL)) {
-    const unsigned plainSize = data.toUInt(4, true);
     if(frameIDAt(data, plainSize + 10ULL))
       d->frameSize = plainSize;
   }
@@ -142,6 +150,11 @@ void Frame::Header::setData(const ByteVector &data, unsigned version)
 ByteVector Frame::Header::frameID() const
 {
   return d->frameID;
+}
+
+const ByteVector &FrameHeaderAccess::frameID(const Frame::Header &header)
+{
+  return header.d->frameID;
 }
 
 void Frame::Header::setFrameID(const ByteVector &id)

@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
+#include "mireth/toolkit/bytevector_p.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -18,7 +19,8 @@ void FrameStore::add(Frame *frame)
   if(!frame)
     return;
   frames.append(frame);
-  const ByteVector id = frame->frameID();
+  static const ByteVector none;
+  const ByteVector &id = frame->header() ? FrameHeaderAccess::frameID(*frame->header()) : none;
   if(mapHandedOut) {
     byID[id].append(frame);
     return;
@@ -31,9 +33,11 @@ void FrameStore::add(Frame *frame)
       return;
     }
   }
-  // Room for the frames of a typical tag at once.
-  if(ungrouped.capacity() == 0)
-    ungrouped.reserve(16);
+  // Room for the frames of a chapter at once, in a small block (a tag reserves room
+  // for its frames when it reads them).
+  if(ungrouped.size() == ungrouped.capacity())
+    ungrouped.reserve(ungrouped.empty() ? decltype(ungrouped)::allocator_type::smallCount
+                                        : 2 * ungrouped.capacity());
   ungrouped.push_back({ frame, FrameRules::idCode(id) });
 }
 
@@ -156,14 +160,19 @@ unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &da
   const unsigned long frameHeaderSize = Frame::headerSize(tagHeader.majorVersion());
   const unsigned long length = data.size();
 
+  // A tag (not a chapter) gets room for the frames of a typical tag at once.
+  constexpr unsigned tagFrames = 16;
+
   unsigned long position = 0;
+  // The frame at position and the data behind it; one view, moved along.
+  ByteVector frameData;
   while(position + frameHeaderSize < length) {
     // Frame IDs never begin with a zero byte: the padding has begun.
     if(data.at(static_cast<unsigned>(position)) == 0)
       break;
 
-    Frame *frame =
-      factory->createFrame(data.mid(static_cast<unsigned>(position)), &tagHeader, nesting);
+    ByteVectorAccess::assignView(frameData, data, static_cast<unsigned>(position), 0xFFFFFFFF);
+    Frame *frame = factory->createFrame(frameData, &tagHeader, nesting);
     if(!frame)
       break;
     if(frame->size() == 0) {
@@ -171,6 +180,8 @@ unsigned long FrameStore::read(const FrameFactory *factory, const ByteVector &da
       break;
     }
 
+    if(nesting == 0 && ungrouped.capacity() < tagFrames)
+      ungrouped.reserve(tagFrames);
     add(frame);
     // The factory accepts no frame larger than the data, so this stays small.
     position += frame->size() + frameHeaderSize;

@@ -5,6 +5,7 @@
 // by frame ID; read from a run of frames and rendered back as a tag writes them.
 
 #include "mireth/id3/v2/id3v2tag.h"
+#include "mireth/toolkit/smallblocks_p.h"
 
 #include <vector>
 
@@ -93,7 +94,7 @@ private:
     Frame *frame;
     unsigned long long code;
   };
-  mutable std::vector<UngroupedFrame> ungrouped;
+  mutable std::vector<UngroupedFrame, SmallArrayAllocator<UngroupedFrame>> ungrouped;
   // The codes of the IDs that count() looked up: the first few in place (the frame
   // factory looks up five at most in a tag it has read), the others after them.
   static constexpr unsigned lookedUpInPlace = 6;

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/id3v2header.h"
 
 #include "mireth/id3/v2/id3v2synchdata.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <climits>
 
@@ -10,6 +11,8 @@ namespace ID3v2 {
 class Header::HeaderPrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   unsigned majorVersion = 4;
   unsigned revisionNumber = 0;
   bool unsynchronisation = false;

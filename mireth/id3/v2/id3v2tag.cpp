@@ -3,6 +3,7 @@
 #include "mireth/framework/blockreader_p.h"
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevector_p.h"
+#include "mireth/toolkit/smallblocks_p.h"
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/commentsframe.h"
@@ -759,16 +760,19 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
 
   // The first block is what a stream has read ahead of the tag header (4 KiB from the
   // header, or from the 8-byte header of the chunk that holds the tag), so that it costs
-  // no further read of the file; a block behind a picture is as small.
+  // no further read of the file; a block behind a picture is as small. It is a view of
+  // the stream's block, not a copy: the stream's block is hardly larger, and the stream
+  // reads into new storage where one of its blocks is still shared.
   const unsigned long frameHeaderSize = Frame::headerSize(version);
   constexpr unsigned blockSize = 4096;
   constexpr unsigned chunkHeaderSize = 8;
   file->seek(start);
-  ByteVector first =
+  const ByteVector first =
     file->readBlock(std::min<unsigned long>(size, blockSize - Header::size() - chunkHeaderSize));
-  ByteVectorAccess::own(first);
   BlockReader reader(*file, first, start, blockSize, 64 * 1024);
-  std::vector<FrameRun> runs;
+  // Most tags make a run or two (the frames, a picture); room for them in a small block.
+  std::vector<FrameRun, SmallArrayAllocator<FrameRun>> runs;
+  runs.reserve(SmallArrayAllocator<FrameRun>::smallCount);
   unsigned long position = 0;
   // Whether the frame before position has a 2.4 size above 127, which could also be
   // read as a plain integer.
@@ -782,15 +786,42 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
            FrameRules::isFrameIDCharacter(static_cast<char>(id[3]));
   };
 
+  // The bytes of the last run are taken once, when it can grow no more or before the
+  // block that holds them would be replaced: a run that grows frame by frame is not
+  // made again for each frame.
+  bool lastRunPending = false;
+  const auto takeLastRun = [&] {
+    if(lastRunPending) {
+      FrameRun &run = runs.back();
+      run.bytes = reader.bytesAt(start + static_cast<long>(run.start), run.end - run.start);
+      lastRunPending = false;
+    }
+  };
+  // The count bytes at offset, from the reader's block when it holds them, else read
+  // from the file into held without moving the block: behind a picture there is mostly
+  // the padding, and a look at a frame header needs no block of its own (a run that
+  // begins there takes its block when it takes its bytes).
+  const auto readAt = [&](unsigned long offset, unsigned count, const unsigned char *&bytes,
+                          ByteVector &held) -> unsigned {
+    if(reader.holds(start + static_cast<long>(offset), count))
+      return reader.read(start + static_cast<long>(offset), count, bytes);
+    file->seek(start + static_cast<long>(offset));
+    held = file->readBlock(count);
+    bytes = reinterpret_cast<const unsigned char *>(held.data());
+    return held.size();
+  };
+
   while(position + frameHeaderSize < size) {
     const unsigned char *bytes = nullptr;
-    if(reader.read(start + static_cast<long>(position), frameHeaderSize, bytes) != frameHeaderSize)
+    ByteVector held;
+    if(readAt(position, frameHeaderSize, bytes, held) != frameHeaderSize)
       return false;
     if(bytes[0] == 0) {
       // The padding: no frame may follow where the plain size would put one.
       const unsigned char *id = nullptr;
-      if(ambiguousSize && plainEnd + 4 <= size &&
-         reader.read(start + static_cast<long>(plainEnd), 4, id) == 4 && isFrameID(id))
+      ByteVector heldID;
+      if(ambiguousSize && plainEnd + 4 <= size && readAt(plainEnd, 4, id, heldID) == 4 &&
+         isFrameID(id))
         return false;
       break;
     }
@@ -814,15 +845,25 @@ bool Tag::TagPrivate::readFramesDeferringPictures()
                           std::equal(bytes, bytes + 4, "APIC") &&
                           FrameRules::hasPlainContent(bytes[9], version);
     if(!deferred && !runs.empty() && !runs.back().deferred &&
-       reader.holds(start + static_cast<long>(runs.back().start), end - runs.back().start))
+       reader.holds(start + static_cast<long>(runs.back().start), end - runs.back().start)) {
+      // The block holds the whole run: its bytes are taken later.
       runs.back().end = end;
-    else
+      lastRunPending = true;
+    }
+    else {
+      takeLastRun();
       runs.push_back({ position, end, deferred, ByteVector() });
-    FrameRun &run = runs.back();
-    run.bytes = reader.bytesAt(start + static_cast<long>(run.start),
-                               deferred ? frameHeaderSize + deferredPictureFields : end - run.start);
+      FrameRun &run = runs.back();
+      const unsigned long length = deferred ? frameHeaderSize + deferredPictureFields : end - position;
+      // A run the block holds is taken later, the others now (which may read the file).
+      if(!deferred && reader.holds(start + static_cast<long>(position), length))
+        lastRunPending = true;
+      else
+        run.bytes = reader.bytesAt(start + static_cast<long>(position), length);
+    }
     position = end;
   }
+  takeLastRun();
 
   for(FrameRun &run : runs) {
     const long runStart = start + static_cast<long>(run.start);

@@ -352,7 +352,9 @@ TEST(ID3v2Frame, MapsFrameIDsAndKeys)
   EXPECT_TRUE(Frame::keyToFrameID("NOSUCHKEY").isEmpty());
   for(const char *obsolete : { "TYER", "TDAT", "TIME", "TRDA", "TDRC" })
     EXPECT_EQ(String("DATE"), Frame::frameIDToKey(ByteVector(obsolete))) << obsolete;
-  for(const char *none : { "TT2", "TXXX", "APIC", "tit2", "" })
+  // No key for IDs without a row, of another length (three characters, longer than
+  // four) or in another letter case.
+  for(const char *none : { "TT2", "TXXX", "APIC", "tit2", "", "TAL", "TIT2X", "TALBUM" })
     EXPECT_TRUE(Frame::frameIDToKey(ByteVector(none)).isEmpty()) << none;
 }
 
@@ -375,6 +377,11 @@ TEST(ID3v2Frame, MapsTXXXDescriptionsAndKeys)
   EXPECT_EQ(String("MUSICBRAINZ_ALBUMID"), Frame::txxxToKey("MusicBrainz Album Id"));
   EXPECT_EQ(String("MUSICBRAINZ ALBUM ID"), Frame::keyToTXXX("musicbrainz_albumid"));
   EXPECT_EQ(String("MY DESCRIPTION"), Frame::txxxToKey("My description"));
+  // Only the whole description in any letter case names a row; one of a row's length
+  // that differs in its last character, or one character longer, has none.
+  EXPECT_EQ(String("ACOUSTID_FINGERPRINT"), Frame::txxxToKey("AcoustID fingerprint"));
+  EXPECT_EQ(String("MUSICBRAINZ ALBUM IX"), Frame::txxxToKey("MusicBrainz Album Ix"));
+  EXPECT_EQ(String("MUSICBRAINZ ALBUM IDS"), Frame::txxxToKey("MusicBrainz Album Ids"));
   EXPECT_EQ(String("myKey"), Frame::keyToTXXX("myKey"));
 }
 

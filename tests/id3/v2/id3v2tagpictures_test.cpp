@@ -112,6 +112,10 @@ TEST(ID3v2TagPictures, ReadTheSameFramesAsTheTagReader)
       ID3v2Test::tag(4, plainSizes + ID3v2Test::frame(3, "APIC", pictureFrame(3, 50000, 'j').mid(10)), 10), 0 },
     { "2.3, unsynchronised as a whole",
       ID3v2Test::tag(3, text(3, "TIT2", "title") + pictureFrame(3, 50000, 'k'), 10, 0x80), 0 },
+    { "2.4, the picture last, the padding behind it",
+      ID3v2Test::tag(4, text(4, "TIT2", "title") + text(4, "TPE1", "artist") + pictureFrame(4, 50000, 'l'),
+                     2000),
+      50000 },
     { "2.4, only padding", ID3v2Test::tag(4, ByteVector(), 40000), 30000 },
     { "2.4, small frames behind a large one", ID3v2Test::tag(4, manyBehindALargeFrame, 10), 1 },
   };

@@ -5,6 +5,7 @@
 #include "mireth/id3/v2/frames/attachedpictureframe_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -12,6 +13,8 @@ namespace ID3v2 {
 class AttachedPictureFrame::AttachedPictureFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String::Type textEncoding = String::Latin1;
   String mimeType;
   AttachedPictureFrame::Type type = AttachedPictureFrame::Other;

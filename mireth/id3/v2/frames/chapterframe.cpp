@@ -4,6 +4,7 @@
 #include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <cstdio>
 
@@ -29,6 +30,8 @@ String decimal(unsigned n)
 class ChapterFrame::ChapterFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ChapterFramePrivate(const ID3v2::Header *header, unsigned nesting) :
     nesting(nesting)
   {

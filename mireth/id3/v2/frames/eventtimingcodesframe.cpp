@@ -1,4 +1,5 @@
 #include "mireth/id3/v2/frames/eventtimingcodesframe.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -13,6 +14,8 @@ constexpr unsigned eventSize = 5;
 class EventTimingCodesFrame::EventTimingCodesFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   TimestampFormat timestampFormat = Milliseconds;
   SynchedEventList synchedEvents;
 };

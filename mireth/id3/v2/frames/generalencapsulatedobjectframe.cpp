@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -9,6 +10,8 @@ namespace ID3v2 {
 class GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String::Type textEncoding = String::Latin1;
   String mimeType;
   String fileName;

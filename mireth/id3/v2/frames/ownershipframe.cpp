@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -16,6 +17,8 @@ constexpr unsigned dateSize = 8;
 class OwnershipFrame::OwnershipFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String pricePaid;
   String datePurchased;
   String seller;

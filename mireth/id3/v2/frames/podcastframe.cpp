@@ -3,6 +3,7 @@
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -10,6 +11,8 @@ namespace ID3v2 {
 class PodcastFrame::PodcastFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ByteVector fieldData = ByteVector(4, 0);
 };
 

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/popularimeterframe.h"
 
 #include "mireth/id3/v2/frames/frametext_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <string>
 
@@ -10,6 +11,8 @@ namespace ID3v2 {
 class PopularimeterFrame::PopularimeterFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String email;
   int rating = 0;
   unsigned int counter = 0;

@@ -1,6 +1,7 @@
 #include "mireth/id3/v2/frames/privateframe.h"
 
 #include "mireth/id3/v2/frames/frametext_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -8,6 +9,8 @@ namespace ID3v2 {
 class PrivateFrame::PrivateFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ByteVector data;
   String owner;
 };

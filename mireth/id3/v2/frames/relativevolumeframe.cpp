@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/map.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <cmath>
 #include <limits>
@@ -41,6 +42,8 @@ struct ChannelData
 class RelativeVolumeFrame::RelativeVolumeFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String identification;
   Map<ChannelType, ChannelData> channels;
 };

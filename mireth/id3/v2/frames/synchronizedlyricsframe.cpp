@@ -2,6 +2,7 @@
 
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -27,6 +28,8 @@ String::Type unmarkedEntryEncoding(unsigned short descriptionMark)
 class SynchronizedLyricsFrame::SynchronizedLyricsFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String::Type textEncoding = String::Latin1;
   ByteVector language;
   TimestampFormat timestampFormat = Milliseconds;

@@ -4,6 +4,7 @@
 #include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/id3v2framefactory.h"
 #include "mireth/id3/v2/id3v2framestore_p.h"
+#include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
 
@@ -34,6 +35,8 @@ ByteVectorList strippedElements(const ByteVectorList &elements)
 class TableOfContentsFrame::TableOfContentsFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   TableOfContentsFramePrivate(const ID3v2::Header *header, unsigned nesting) :
     nesting(nesting)
   {

@@ -7,6 +7,7 @@
 #include "mireth/toolkit/smallblocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Mireth {
 namespace ID3v2 {
@@ -119,6 +120,11 @@ StringList TextIdentificationFrame::fieldList() const
   return d->fieldList;
 }
 
+const StringList &TextIdentificationFrameAccess::fieldList(const TextIdentificationFrame &frame)
+{
+  return frame.d->fieldList;
+}
+
 String::Type TextIdentificationFrame::textEncoding() const
 {
   return d->textEncoding;
@@ -187,11 +193,12 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     return;
   }
 
-  const String key = Frame::frameIDToKey(id);
-  if(key.isEmpty()) {
+  const String *frameKey = FrameRules::frameKey(code);
+  if(!frameKey) {
     target.unsupportedData().append(String(id, String::Latin1));
     return;
   }
+  const String &key = *frameKey;
 
   // Only TCON has the key GENRE: numbers stand for the genres of ID3v1. The values
   // are copied only when one of them changes.
@@ -213,8 +220,8 @@ void add(const ByteVector &id, const StringList &fields, PropertyMap &target)
     }
     FrameRules::insertProperty(target, key, values);
   }
-  else if(key == "DATE") {
-    // A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
+  else if(FrameRules::keyCode(code) == FrameRules::idCode("TDRC")) {
+    // The key DATE. A 2.4 time stamp separates date and time with "T": 2004-12-03T15:45.
     static const String separator("T");
     const auto hasSeparator = [](const String &value) { return value.find(separator) >= 0; };
     if(std::none_of(fields.begin(), fields.end(), hasSeparator)) {
@@ -337,14 +344,27 @@ void TextIdentificationFrame::parseTextFields(const ByteVector &data, bool keepF
   };
 
   unsigned valueStart = 1;
-  for(unsigned position = 1; static_cast<unsigned long long>(position) + delimiterSize <= end;) {
-    if(bytes[position] == 0 && (delimiterSize == 1 || bytes[position + 1] == 0)) {
+  if(width == 1) {
+    // Every byte is a unit and every zero byte a delimiter: the zeros are searched for.
+    while(valueStart < end) {
+      const void *zero = std::memchr(bytes + valueStart, 0, end - valueStart);
+      if(!zero)
+        break;
+      const unsigned position = static_cast<unsigned>(static_cast<const char *>(zero) - bytes);
       addValue(valueStart, position);
-      valueStart = position + delimiterSize;
-      position = valueStart;
+      valueStart = position + 1;
     }
-    else {
-      position += width;
+  }
+  else {
+    for(unsigned position = 1; static_cast<unsigned long long>(position) + delimiterSize <= end;) {
+      if(bytes[position] == 0 && (delimiterSize == 1 || bytes[position + 1] == 0)) {
+        addValue(valueStart, position);
+        valueStart = position + delimiterSize;
+        position = valueStart;
+      }
+      else {
+        position += width;
+      }
     }
   }
   if(valueStart < end)

@@ -26,6 +26,8 @@ class FrameFactory;
 class MIRETH_EXPORT TextIdentificationFrame : public Frame
 {
   friend class FrameFactory;
+  // Internal services of the library (textidentificationframe_p.h).
+  friend struct TextIdentificationFrameAccess;
 
 public:
   // An empty frame with frame ID type and the given encoding.

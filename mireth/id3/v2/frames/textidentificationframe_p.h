@@ -10,6 +10,16 @@
 
 namespace Mireth {
 namespace ID3v2 {
+class TextIdentificationFrame;
+
+// What the library itself may do with a text frame beyond its public interface.
+struct TextIdentificationFrameAccess
+{
+  // The frame's values, without the copy that fieldList() returns: the properties of a
+  // tag are read from those of every text frame.
+  static const StringList &fieldList(const TextIdentificationFrame &frame);
+};
+
 namespace TextFrameProperties {
 
 // Adds what TextIdentificationFrame::asProperties() gives for a text frame with that ID

@@ -4,6 +4,7 @@
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -11,6 +12,8 @@ namespace ID3v2 {
 class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String owner;
   ByteVector identifier;
 };

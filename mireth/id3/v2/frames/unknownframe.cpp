@@ -1,4 +1,5 @@
 #include "mireth/id3/v2/frames/unknownframe.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -6,6 +7,8 @@ namespace ID3v2 {
 class UnknownFrame::UnknownFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   ByteVector fieldData;
 };
 

@@ -3,6 +3,7 @@
 #include "mireth/id3/v2/id3v2frame_p.h"
 #include "mireth/toolkit/propertymap.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -10,6 +11,8 @@ namespace ID3v2 {
 class UrlLinkFrame::UrlLinkFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String url;
 };
 
@@ -64,11 +67,11 @@ PropertyMap UrlLinkFrame::asProperties() const
 
 void FrameRules::addUrlProperty(const ByteVector &frameID, const String &url, PropertyMap &target)
 {
-  const String key = Frame::frameIDToKey(frameID);
-  if(key.isEmpty())
+  const String *key = frameKey(idCode(frameID));
+  if(!key)
     target.unsupportedData().append(String(frameID, String::Latin1));
   else
-    insertProperty(target, key, StringList(url));
+    insertProperty(target, *key, StringList(url));
 }
 
 void UrlLinkFrame::parseFields(const ByteVector &data)

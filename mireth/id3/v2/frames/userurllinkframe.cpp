@@ -3,6 +3,7 @@
 #include "mireth/id3/v2/frames/framesearch_p.h"
 #include "mireth/id3/v2/frames/frametext_p.h"
 #include "mireth/toolkit/stringlist.h"
+#include "mireth/toolkit/smallblocks.h"
 
 namespace Mireth {
 namespace ID3v2 {
@@ -10,6 +11,8 @@ namespace ID3v2 {
 class UserUrlLinkFrame::UserUrlLinkFramePrivate
 {
 public:
+  MIRETH_SMALL_BLOCKS
+
   String::Type textEncoding = String::Latin1;
   String description;
 };
