@@ -75,7 +75,10 @@ bool metaChildrenFollowHeader(BlockReader &reader, long childrenStart)
 class MP4::Atom::Reader : public BlockReader
 {
 public:
-  Reader(File &file, long fileLength) : BlockReader(headerReader(file)), fileLength(fileLength) {}
+  Reader(File &file, long fileLength, bool ownTree = false) :
+    BlockReader(headerReader(file)), fileLength(fileLength), ownTree(ownTree)
+  {
+  }
 
   // The four type bytes of the atom at offset, whose header was read last.
   ByteVector name(long offset)
@@ -86,13 +89,68 @@ public:
     return type;
   }
 
+  // For the tree MP4::File keeps for itself: the length of the atom at offset when it
+  // is not kept (see keptInOwnTree()), else 0. An atom that cannot be read is kept: it
+  // makes the tree unsound.
+  long skippedLength(long offset, long parentEnd, int depth, unsigned int parentType);
+
   const long fileLength;
+  // Reading the tree MP4::File keeps for itself: only the atoms of keptInOwnTree().
+  const bool ownTree;
   // An atom could not be read: that ends the reading of the whole tree.
   bool failed = false;
 
 private:
   static constexpr int maxSharedBlocks = 16;
 };
+
+namespace {
+
+// Whether the tree that MP4::File keeps for itself holds an atom of type `type` that was
+// read cleanly, inside a parent of type `parentType` (0 at the top level). That tree
+// holds what its tag, its properties and the writing of the tag look at: every
+// container (the paths to the others), the children of "meta" (the atoms beside the
+// item list, looked at by their places) and of "ilst" (the items), the media data
+// wherever it is (its size gives a bit rate), the chunk offset tables and fragment
+// headers (moved by a write), the random access index, and the handler, media header
+// and encryption atoms of the tracks. The other atoms (sample tables, track and movie
+// headers, "free" atoms outside "meta", ...) are walked over: they are read just as
+// well, so that the file is valid or not as with the whole tree, but not kept.
+bool keptInOwnTree(unsigned int type, unsigned int parentType)
+{
+  if(isContainer(type) || parentType == fourcc('m', 'e', 't', 'a') || parentType == fourcc('i', 'l', 's', 't'))
+    return true;
+  switch(type) {
+  case fourcc('m', 'd', 'a', 't'):
+  case fourcc('s', 't', 'c', 'o'):
+  case fourcc('c', 'o', '6', '4'):
+  case fourcc('t', 'f', 'h', 'd'):
+  case fourcc('m', 'f', 'r', 'a'):
+  case fourcc('h', 'd', 'l', 'r'):
+  case fourcc('m', 'd', 'h', 'd'):
+  case fourcc('d', 'r', 'm', 's'):
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
+long MP4::Atom::Reader::skippedLength(long offset, long parentEnd, int depth, unsigned int parentType)
+{
+  // Most atoms are kept, which their type alone says. Those that are not mostly have a
+  // plain 32-bit size; any other header (a 64-bit size, a size running to the end of
+  // the file, one that cannot be right) is left to the atom's own reading, and so are
+  // atoms nested too deeply.
+  const unsigned char *header = nullptr;
+  if(depth >= maxDepth || read(offset, 8, header) < 8 || keptInOwnTree(fourcc(header + 4), parentType))
+    return 0;
+  const unsigned int sizeField = fourcc(header);
+  if(sizeField < 8 || sizeField > static_cast<unsigned long>(parentEnd - offset))
+    return 0;
+  return static_cast<long>(sizeField);
+}
 
 MP4::Atom::Atom(File *file) : offset(0), length(0)
 {
@@ -121,12 +179,22 @@ MP4::Atom::~Atom()
 
 void MP4::Atom::readAll(File *file, AtomList &atoms)
 {
-  Reader reader(*file, file->length());
+  readAll(file, atoms, false);
+}
+
+void MP4::Atom::readAll(File *file, AtomList &atoms, bool ownTree)
+{
+  Reader reader(*file, file->length(), ownTree);
   const long end = reader.fileLength;
   long position = 0;
   while(position <= end - 8) {
     // Top-level atoms may claim more than the file holds (a truncated media data atom
     // is still readable up to the end); their children may not.
+    const long skipped = ownTree ? reader.skippedLength(position, LONG_MAX, 0, 0) : 0;
+    if(skipped > 0) {
+      position += skipped;
+      continue;
+    }
     Atom *atom = new Atom(reader, position, LONG_MAX, 0);
     atoms.append(atom);
     if(atom->length == 0)
@@ -210,6 +278,11 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
   // Fewer than 8 bytes left inside the parent cannot hold an atom; some writers end a
   // list with a 4-byte zero terminator.
   for(long position = childrenStart; position <= end - 8;) {
+    const long skipped = reader.ownTree ? reader.skippedLength(position, end, depth + 1, type) : 0;
+    if(skipped > 0) {
+      position += skipped;
+      continue;
+    }
     Atom *child = new Atom(reader, position, end, depth + 1);
     if(children.isEmpty())
       children.setOwning(true);

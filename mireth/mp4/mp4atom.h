@@ -77,6 +77,9 @@ private:
   void read(Reader &reader, long parentEnd, int depth);
   // Reads the top-level atoms of the file into `atoms` (see Atoms).
   static void readAll(File *file, AtomList &atoms);
+  // As readAll(); with `ownTree`, only the atoms that MP4::File itself looks at are
+  // kept (see Atoms).
+  static void readAll(File *file, AtomList &atoms, bool ownTree);
 };
 
 } // namespace MP4

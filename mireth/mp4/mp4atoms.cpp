@@ -10,6 +10,12 @@ MP4::Atoms::Atoms(File *file)
   Atom::readAll(file, atoms);
 }
 
+MP4::Atoms::Atoms(Mireth::File *file, bool ownTree)
+{
+  atoms.setOwning(true);
+  Atom::readAll(file, atoms, ownTree);
+}
+
 MP4::Atoms::~Atoms() = default;
 
 MP4::Atom *MP4::Atoms::find(const char *name1, const char *name2, const char *name3,

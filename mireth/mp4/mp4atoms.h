@@ -35,6 +35,12 @@ public:
                 const char *name4 = nullptr);
 
   AtomList atoms; // top-level atoms, owned (auto-delete)
+
+private:
+  // MP4::File keeps a tree of the atoms that its tag, its properties and the writing of
+  // its tag look at, and none of the others: it is valid or not as the whole tree is.
+  friend class File;
+  Atoms(Mireth::File *file, bool ownTree);
 };
 
 } // namespace MP4

@@ -2,6 +2,7 @@
 
 #include "mireth/framework/tagutils.h"
 
+#include <new>
 #include <optional>
 
 using namespace Mireth;
@@ -12,7 +13,22 @@ using namespace Mireth;
 class MP4::File::FilePrivate
 {
 public:
-  std::optional<Atoms> atoms;
+  FilePrivate() = default;
+  FilePrivate(const FilePrivate &) = delete;
+  FilePrivate &operator=(const FilePrivate &) = delete;
+
+  ~FilePrivate()
+  {
+    tag.reset();
+    properties.reset();
+    if(atoms)
+      atoms->~Atoms();
+  }
+
+  // The file's own tree (see Atoms), made in `atomStorage` by MP4::File, which alone
+  // may make one.
+  Atoms *atoms = nullptr;
+  alignas(Atoms) unsigned char atomStorage[sizeof(Atoms)];
   std::optional<Properties> properties;
   std::optional<Tag> tag;
 };
@@ -57,7 +73,8 @@ void MP4::File::read(bool readProperties)
   if(!isValid())
     return;
 
-  Atoms &atoms = d->atoms.emplace(this);
+  d->atoms = new(d->atomStorage) Atoms(this, true);
+  Atoms &atoms = *d->atoms;
   if(!treeIsSound(atoms.atoms) || !atoms.find("moov")) {
     setValid(false);
     return;
