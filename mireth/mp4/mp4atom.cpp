@@ -2,6 +2,7 @@
 
 #include "mireth/framework/file.h"
 #include "mireth/mp4/mp4headerreader_p.h"
+#include "mireth/mp4/mp4itematomspans_p.h"
 
 #include <climits>
 
@@ -75,8 +76,8 @@ bool metaChildrenFollowHeader(BlockReader &reader, long childrenStart)
 class MP4::Atom::Reader : public BlockReader
 {
 public:
-  Reader(File &file, long fileLength, bool ownTree = false) :
-    BlockReader(headerReader(file)), fileLength(fileLength), ownTree(ownTree)
+  Reader(File &file, long fileLength, ItemAtomSpans *itemAtoms = nullptr) :
+    BlockReader(headerReader(file)), fileLength(fileLength), itemAtoms(itemAtoms)
   {
   }
 
@@ -90,13 +91,18 @@ public:
   }
 
   // For the tree MP4::File keeps for itself: the length of the atom at offset when it
-  // is not kept (see keptInOwnTree()), else 0. An atom that cannot be read is kept: it
-  // makes the tree unsound.
-  long skippedLength(long offset, long parentEnd, int depth, unsigned int parentType);
+  // is not kept (see keptInOwnTree()), else 0; `type` is set then. An atom that cannot
+  // be read is kept: it makes the tree unsound.
+  long skippedLength(long offset, long parentEnd, int depth, unsigned int parentType, unsigned int &type);
+
+  // Notes the item atom at offset, of `length` bytes and type `type`, in the item list
+  // `itemList`, with its payload when the block holds it.
+  void addItemAtom(const Atom *itemList, long offset, long length, unsigned int type);
 
   const long fileLength;
-  // Reading the tree MP4::File keeps for itself: only the atoms of keptInOwnTree().
-  const bool ownTree;
+  // Reading the tree MP4::File keeps for itself (only the atoms of keptInOwnTree()):
+  // where its item atoms go. Null for the whole tree.
+  ItemAtomSpans *const itemAtoms;
   // An atom could not be read: that ends the reading of the whole tree.
   bool failed = false;
 
@@ -108,17 +114,18 @@ namespace {
 
 // Whether the tree that MP4::File keeps for itself holds an atom of type `type` that was
 // read cleanly, inside a parent of type `parentType` (0 at the top level). That tree
-// holds what its tag, its properties and the writing of the tag look at: every
-// container (the paths to the others), the children of "meta" (the atoms beside the
-// item list, looked at by their places) and of "ilst" (the items), the media data
-// wherever it is (its size gives a bit rate), the chunk offset tables and fragment
-// headers (moved by a write), the random access index, and the handler, media header
-// and encryption atoms of the tracks. The other atoms (sample tables, track and movie
-// headers, "free" atoms outside "meta", ...) are walked over: they are read just as
-// well, so that the file is valid or not as with the whole tree, but not kept.
+// holds what its properties and the writing of its tag look at: every container (the
+// paths to the others), the children of "meta" (the atoms beside the item list, looked
+// at by their places), the media data wherever it is (its size gives a bit rate), the
+// chunk offset tables and fragment headers (moved by a write), the random access index,
+// and the handler, media header and encryption atoms of the tracks. The other atoms
+// (sample tables, track and movie headers, "free" atoms outside "meta", ...) are walked
+// over: they are read just as well, so that the file is valid or not as with the whole
+// tree, but not kept. The item atoms are noted for the tag instead (ItemAtomSpans);
+// those of the types above are kept as well.
 bool keptInOwnTree(unsigned int type, unsigned int parentType)
 {
-  if(isContainer(type) || parentType == fourcc('m', 'e', 't', 'a') || parentType == fourcc('i', 'l', 's', 't'))
+  if(isContainer(type) || parentType == fourcc('m', 'e', 't', 'a'))
     return true;
   switch(type) {
   case fourcc('m', 'd', 'a', 't'):
@@ -137,19 +144,36 @@ bool keptInOwnTree(unsigned int type, unsigned int parentType)
 
 } // namespace
 
-long MP4::Atom::Reader::skippedLength(long offset, long parentEnd, int depth, unsigned int parentType)
+long MP4::Atom::Reader::skippedLength(long offset, long parentEnd, int depth, unsigned int parentType,
+                                      unsigned int &type)
 {
   // Most atoms are kept, which their type alone says. Those that are not mostly have a
   // plain 32-bit size; any other header (a 64-bit size, a size running to the end of
   // the file, one that cannot be right) is left to the atom's own reading, and so are
   // atoms nested too deeply.
   const unsigned char *header = nullptr;
-  if(depth >= maxDepth || read(offset, 8, header) < 8 || keptInOwnTree(fourcc(header + 4), parentType))
+  if(depth >= maxDepth || read(offset, 8, header) < 8)
+    return 0;
+  type = fourcc(header + 4);
+  if(keptInOwnTree(type, parentType))
     return 0;
   const unsigned int sizeField = fourcc(header);
   if(sizeField < 8 || sizeField > static_cast<unsigned long>(parentEnd - offset))
     return 0;
   return static_cast<long>(sizeField);
+}
+
+void MP4::Atom::Reader::addItemAtom(const Atom *itemList, long offset, long length, unsigned int type)
+{
+  // Item atoms are read with 8-byte headers.
+  const long payloadOffset = offset + 8;
+  const unsigned long payloadLength = static_cast<unsigned long>(length - 8);
+  ByteVector payload;
+  if(holds(payloadOffset, payloadLength))
+    payload = bytesAt(payloadOffset, payloadLength);
+  else if(holds(payloadOffset, 16))
+    payload = bytesAt(payloadOffset, 16);
+  itemAtoms->spans.push_back(ItemAtomSpan{itemList, offset, length, type, payload});
 }
 
 MP4::Atom::Atom(File *file) : offset(0), length(0)
@@ -179,18 +203,19 @@ MP4::Atom::~Atom()
 
 void MP4::Atom::readAll(File *file, AtomList &atoms)
 {
-  readAll(file, atoms, false);
+  readAll(file, atoms, nullptr);
 }
 
-void MP4::Atom::readAll(File *file, AtomList &atoms, bool ownTree)
+void MP4::Atom::readAll(File *file, AtomList &atoms, ItemAtomSpans *itemAtoms)
 {
-  Reader reader(*file, file->length(), ownTree);
+  Reader reader(*file, file->length(), itemAtoms);
   const long end = reader.fileLength;
   long position = 0;
   while(position <= end - 8) {
     // Top-level atoms may claim more than the file holds (a truncated media data atom
     // is still readable up to the end); their children may not.
-    const long skipped = ownTree ? reader.skippedLength(position, LONG_MAX, 0, 0) : 0;
+    unsigned int type = 0;
+    const long skipped = itemAtoms ? reader.skippedLength(position, LONG_MAX, 0, 0, type) : 0;
     if(skipped > 0) {
       position += skipped;
       continue;
@@ -277,19 +302,24 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
 
   // Fewer than 8 bytes left inside the parent cannot hold an atom; some writers end a
   // list with a 4-byte zero terminator.
+  const bool itemList = reader.itemAtoms && type == fourcc('i', 'l', 's', 't');
   for(long position = childrenStart; position <= end - 8;) {
-    const long skipped = reader.ownTree ? reader.skippedLength(position, end, depth + 1, type) : 0;
-    if(skipped > 0) {
-      position += skipped;
-      continue;
+    unsigned int childType = 0;
+    long childLength = reader.itemAtoms ? reader.skippedLength(position, end, depth + 1, type, childType) : 0;
+    if(childLength == 0) {
+      Atom *child = new Atom(reader, position, end, depth + 1);
+      if(children.isEmpty())
+        children.setOwning(true);
+      children.append(child);
+      if(child->length == 0)
+        return; // the reading of every enclosing level ends here
+      childLength = child->length;
+      if(itemList)
+        childType = fourcc(reinterpret_cast<const unsigned char *>(child->name.data()));
     }
-    Atom *child = new Atom(reader, position, end, depth + 1);
-    if(children.isEmpty())
-      children.setOwning(true);
-    children.append(child);
-    if(child->length == 0)
-      return; // the reading of every enclosing level ends here
-    position = child->offset + child->length;
+    if(itemList)
+      reader.addItemAtom(this, position, childLength, childType);
+    position += childLength;
   }
 }
 

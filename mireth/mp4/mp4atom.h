@@ -13,6 +13,7 @@ class File;
 namespace MP4 {
 
 class Atom;
+class ItemAtomSpans;
 typedef List<Atom *> AtomList;
 
 // One node of the atom tree of an MP4 file: where the atom is, how long it is, its
@@ -77,9 +78,9 @@ private:
   void read(Reader &reader, long parentEnd, int depth);
   // Reads the top-level atoms of the file into `atoms` (see Atoms).
   static void readAll(File *file, AtomList &atoms);
-  // As readAll(); with `ownTree`, only the atoms that MP4::File itself looks at are
-  // kept (see Atoms).
-  static void readAll(File *file, AtomList &atoms, bool ownTree);
+  // As readAll(); with `itemAtoms`, only the atoms that MP4::File itself looks at are
+  // kept, and the item atoms go into `itemAtoms` (see Atoms).
+  static void readAll(File *file, AtomList &atoms, ItemAtomSpans *itemAtoms);
 };
 
 } // namespace MP4

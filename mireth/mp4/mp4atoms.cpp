@@ -10,10 +10,10 @@ MP4::Atoms::Atoms(File *file)
   Atom::readAll(file, atoms);
 }
 
-MP4::Atoms::Atoms(Mireth::File *file, bool ownTree)
+MP4::Atoms::Atoms(Mireth::File *file, ItemAtomSpans &itemAtoms)
 {
   atoms.setOwning(true);
-  Atom::readAll(file, atoms, ownTree);
+  Atom::readAll(file, atoms, &itemAtoms);
 }
 
 MP4::Atoms::~Atoms() = default;

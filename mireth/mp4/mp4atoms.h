@@ -37,10 +37,11 @@ public:
   AtomList atoms; // top-level atoms, owned (auto-delete)
 
 private:
-  // MP4::File keeps a tree of the atoms that its tag, its properties and the writing of
-  // its tag look at, and none of the others: it is valid or not as the whole tree is.
+  // MP4::File keeps a tree of the atoms that its properties and the writing of its tag
+  // look at, and none of the others: it is valid or not as the whole tree is. The item
+  // atoms go into `itemAtoms`, from which its tag reads them.
   friend class File;
-  Atoms(Mireth::File *file, bool ownTree);
+  Atoms(Mireth::File *file, ItemAtomSpans &itemAtoms);
 };
 
 } // namespace MP4

@@ -1,6 +1,7 @@
 #include "mireth/mp4/mp4file.h"
 
 #include "mireth/framework/tagutils.h"
+#include "mireth/mp4/mp4itematomspans_p.h"
 
 #include <new>
 #include <optional>
@@ -73,14 +74,16 @@ void MP4::File::read(bool readProperties)
   if(!isValid())
     return;
 
-  d->atoms = new(d->atomStorage) Atoms(this, true);
+  ItemAtomSpans itemAtoms;
+  d->atoms = new(d->atomStorage) Atoms(this, itemAtoms);
   Atoms &atoms = *d->atoms;
   if(!treeIsSound(atoms.atoms) || !atoms.find("moov")) {
     setValid(false);
     return;
   }
 
-  d->tag.emplace(this, &atoms);
+  d->tag.emplace();
+  d->tag->read(this, &atoms, &itemAtoms);
   if(readProperties)
     d->properties.emplace(this, &atoms, AudioProperties::Average);
 }

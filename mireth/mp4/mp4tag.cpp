@@ -5,6 +5,7 @@
 #include "mireth/id3/v1/id3v1genres.h"
 #include "mireth/mp4/mp4atomdata_p.h"
 #include "mireth/mp4/mp4headerreader_p.h"
+#include "mireth/mp4/mp4itematomspans_p.h"
 #include "mireth/mp4/mp4layout_p.h"
 #include "mireth/toolkit/sortedsearch_p.h"
 
@@ -672,12 +673,12 @@ bool isCoverType(MP4::AtomDataType type)
          type == MP4::TypeBMP;
 }
 
-// Whether `items` holds one "covr" atom only.
-bool onlyCoverAtom(const MP4::AtomList &items)
+// Whether the item list `itemList` holds one "covr" atom only.
+bool onlyCoverAtom(const std::pmr::vector<MP4::ItemAtomSpan> &items, const MP4::Atom *itemList)
 {
   unsigned count = 0;
-  for(const MP4::Atom *atom : items) {
-    if(atom->name == "covr" && ++count > 1)
+  for(const MP4::ItemAtomSpan &atom : items) {
+    if(atom.itemList == itemList && atom.type == fourcc("covr") && ++count > 1)
       return false;
   }
   return count == 1;
@@ -1024,33 +1025,49 @@ MP4::Tag::Tag() : d(new TagPrivate())
 
 MP4::Tag::Tag(Mireth::File *file, Atoms *atoms) : d(new TagPrivate())
 {
+  read(file, atoms, nullptr);
+}
+
+void MP4::Tag::read(Mireth::File *file, Atoms *atoms, const ItemAtomSpans *itemAtoms)
+{
   d->file = file;
   d->atoms = atoms;
 
   Atom *ilst = atoms ? atoms->find("moov", "udta", "meta", "ilst") : nullptr;
-  if(!ilst || !file || ilst->children.isEmpty())
+  if(!ilst || !file)
     return;
 
-  // The item atoms lie one behind the other: they are read from blocks of the file.
-  // Item atoms are read with 8-byte headers.
-  BlockReader reader = headerReader(*file);
-  const AtomList &children = ilst->children;
-  for(const Atom *atom : children) {
+  ItemAtomSpans fromTree;
+  if(!itemAtoms) {
     // An atom that could not be read has no name (and length 0): no item.
-    if(atom->length < 8 || atom->name.size() != 4)
+    const AtomList &children = ilst->children;
+    for(const Atom *atom : children) {
+      if(atom->length >= 8 && atom->name.size() == 4)
+        fromTree.spans.push_back(ItemAtomSpan{ilst, atom->offset, atom->length, atomType(atom->name.data()), ByteVector()});
+    }
+    itemAtoms = &fromTree;
+  }
+
+  // The item atoms lie one behind the other: those whose payloads the walk of the tree
+  // did not keep are read from blocks of the file. Item atoms are read with 8-byte
+  // headers.
+  const std::pmr::vector<ItemAtomSpan> &spans = itemAtoms->spans;
+  BlockReader reader = headerReader(*file);
+  for(const ItemAtomSpan &atom : spans) {
+    if(atom.itemList != ilst)
       continue;
-    const unsigned int type = atomType(atom->name.data());
-    const long payloadOffset = atom->offset + 8;
-    const unsigned long payloadLength = static_cast<unsigned long>(atom->length - 8);
+    const long payloadOffset = atom.offset + 8;
+    const unsigned long payloadLength = static_cast<unsigned long>(atom.length - 8);
     // A large "covr" atom is deferred when it is the only one (reading keeps the first
     // of two) and its first sub-atom, read now, makes it an item.
-    if(type == fourcc("covr") && atom->length >= DeferredCoverSize && onlyCoverAtom(children) &&
-       startsWithCover(reader.bytesAt(payloadOffset, 16))) {
+    if(atom.type == fourcc("covr") && atom.length >= DeferredCoverSize && onlyCoverAtom(spans, ilst) &&
+       startsWithCover(atom.payload.size() >= 16 ? atom.payload : reader.bytesAt(payloadOffset, 16))) {
       d->deferredCover = DeferredBytes{ file, payloadOffset, payloadLength };
-      d->itemAtoms.append(ItemAtom{type, ByteVector(), true});
+      d->itemAtoms.append(ItemAtom{atom.type, ByteVector(), true});
       continue;
     }
-    d->itemAtoms.append(ItemAtom{type, reader.bytesAt(payloadOffset, payloadLength), false});
+    const bool whole = atom.payload.size() == payloadLength;
+    d->itemAtoms.append(ItemAtom{atom.type, whole ? atom.payload : reader.bytesAt(payloadOffset, payloadLength), false});
   }
 }
 

@@ -82,6 +82,11 @@ public:
   bool strip();
 
 private:
+  // MP4::File gives its tag the item atoms that the walk of its atom tree noted (see
+  // Atoms); the public constructor takes them from the tree.
+  friend class File;
+  void read(Mireth::File *file, Atoms *atoms, const ItemAtomSpans *itemAtoms);
+
   class TagPrivate;
   TagPrivate *d;
 };
