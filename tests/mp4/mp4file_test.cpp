@@ -759,3 +759,126 @@ TEST(MP4File, CoverAtomsReadOnOpeningOrLaterGiveTheSameItems)
     EXPECT_EQ(coverList(file.tag()->item("covr")), c.covers) << c.what;
   }
 }
+
+namespace {
+
+// Whether no atom of the tree failed to read.
+bool sound(const MP4::AtomList &atoms)
+{
+  for(const MP4::Atom *a : atoms) {
+    if(a->length == 0 || !sound(a->children))
+      return false;
+  }
+  return true;
+}
+
+std::string audioText(const MP4::Properties *p)
+{
+  if(!p)
+    return "none";
+  return std::to_string(p->lengthInMilliseconds()) + " " + std::to_string(p->bitrate()) + " " +
+         std::to_string(p->sampleRate()) + " " + std::to_string(p->channels()) + " " +
+         std::to_string(p->bitsPerSample()) + " " + std::to_string(p->codec()) + " " +
+         std::to_string(p->isEncrypted());
+}
+
+std::string itemsText(const MP4::ItemMap &items)
+{
+  std::string out;
+  for(MP4::ItemMap::ConstIterator it = items.begin(); it != items.end(); ++it) {
+    out += it->first.to8Bit(true) + "=" + it->second.toStringList().toString("|").to8Bit(true) + "/" +
+           std::to_string(it->second.toInt()) + "/" + std::to_string(it->second.toCoverArtList().size()) + ";";
+  }
+  return out;
+}
+
+} // namespace
+
+// MP4::File keeps only part of the atom tree, and its tag reads the item atoms that the
+// walk of the tree noted: it must read, and write, exactly as a tag and properties made
+// from the whole tree of the public Atoms.
+TEST(MP4File, OpensAndSavesAsThroughTheWholeAtomTree)
+{
+  const ByteVector table = atom("stco", u32(0) + u32(1) + u32(0));
+  const ByteVector fragment =
+    atom("moof", atom("mfhd", zeros(8)) +
+                   atom("traf", atom("tfhd", u32(1) + u32(1) + u64(1000000)) + atom("trun", zeros(12))));
+  const ByteVector bigCover = atom("covr", data(13, ByteVector(20000, '\x11')));
+  struct Case {
+    const char *name;
+    Layout layout;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char *name, auto change) {
+    Layout l;
+    l.ilst = title("start") + atom("\xa9" "ART", data(1, ByteVector("artist")));
+    change(l);
+    cases.push_back(Case{name, l});
+  };
+  add("plain", [](Layout &) {});
+  add("free atoms beside the item list", [](Layout &l) {
+    l.metaHead = atom("free", zeros(40));
+    l.metaTail = atom("free", zeros(30));
+  });
+  add("an item atom with a 64-bit size", [](Layout &l) { l.ilst.append(atom64("\xa9" "alb", data(1, ByteVector("album")))); });
+  add("an item atom named like a kept atom", [](Layout &l) { l.ilst.append(atom("mdat", data(1, ByteVector("x")))); });
+  add("a large cover, deferred", [&](Layout &l) { l.ilst.append(bigCover); });
+  add("two large covers", [&](Layout &l) { l.ilst.append(bigCover + bigCover); });
+  add("many items", [](Layout &l) {
+    for(int i = 0; i < 45; ++i)
+      l.ilst.append(freeform("org.example", ("k" + std::to_string(i)).c_str(), data(1, ByteVector("v"))));
+  });
+  add("leaf atoms beside the tracks", [](Layout &l) { l.moovTail = atom("free", zeros(20)) + atom64("skip", zeros(10)); });
+  add("64-bit chunk offsets, moov last", [](Layout &l) {
+    l.co64 = true;
+    l.moovFirst = false;
+  });
+  add("a 64-bit moov", [](Layout &l) { l.moov64 = true; });
+  add("no item list", [](Layout &l) { l.withUdta = false; });
+  add("a movie fragment behind", [&](Layout &l) { l.trailer = fragment + atom("mfra", zeros(16)); });
+  add("a leaf with size field 2", [&](Layout &l) { l.stcoOverride = table + u32(2) + ByteVector("stts"); });
+  add("a leaf past its parent", [&](Layout &l) { l.stcoOverride = table + u32(500) + ByteVector("stts") + zeros(4); });
+  add("a leaf too deep", [&](Layout &l) {
+    ByteVector nest = atom("stts", zeros(4));
+    // the leaf at the depth limit: moov's children are at depth 1
+    for(int i = 0; i < 63; ++i)
+      nest = atom("udta", nest);
+    l.moovTail = nest;
+  });
+
+  std::vector<std::pair<std::string, ByteVector>> files;
+  for(const Case &c : cases)
+    files.emplace_back(c.name, buildFile(c.layout).bytes);
+  for(const char *name : {"aac-faststart.m4a", "aac-fragmented.m4a", "aac-moov-end.m4a", "alac-faststart.m4a",
+                           "alac-moov-end.m4a", "mutagen-cover.m4a"})
+    files.emplace_back(name, fixture(name));
+
+  for(const auto &file : files) {
+    const char *const name = file.first.c_str();
+    const ByteVector &bytes = file.second;
+
+    Opened own(bytes);
+    ByteVectorStream wholeStream(bytes);
+    MP4::File wholeFile(&wholeStream, false);
+    MP4::Atoms atoms(&wholeFile);
+    const bool wholeValid = sound(atoms.atoms) && atoms.find("moov");
+    ASSERT_EQ(own.file.isValid(), wholeValid) << name;
+    if(!wholeValid)
+      continue;
+    MP4::Tag tag(&wholeFile, &atoms);
+    MP4::Properties properties(&wholeFile, &atoms);
+
+    EXPECT_EQ(show(own.file.properties()), show(tag.properties())) << name;
+    EXPECT_EQ(audioText(own.file.audioProperties()), audioText(&properties)) << name;
+    EXPECT_EQ(own.file.hasMP4Tag(), atoms.find("moov", "udta", "meta", "ilst") != nullptr) << name;
+    EXPECT_EQ(itemsText(own.file.tag()->itemMap()), itemsText(tag.itemMap())) << name;
+
+    for(const std::string &value : {std::string("a new title"), std::string(3000, 't')}) {
+      own.file.tag()->setTitle(value.c_str());
+      tag.setTitle(value.c_str());
+      ASSERT_TRUE(own.file.save()) << name;
+      ASSERT_TRUE(tag.save()) << name;
+      EXPECT_EQ(own.bytes(), *wholeStream.data()) << name << " / " << value.size();
+    }
+  }
+}
