@@ -125,9 +125,22 @@ namespace {
 // those of the types above are kept as well.
 bool keptInOwnTree(unsigned int type, unsigned int parentType)
 {
-  if(isContainer(type) || parentType == fourcc('m', 'e', 't', 'a'))
+  if(parentType == fourcc('m', 'e', 't', 'a'))
     return true;
   switch(type) {
+  // the containers (see isContainer())
+  case fourcc('m', 'o', 'o', 'v'):
+  case fourcc('u', 'd', 't', 'a'):
+  case fourcc('m', 'd', 'i', 'a'):
+  case fourcc('m', 'e', 't', 'a'):
+  case fourcc('i', 'l', 's', 't'):
+  case fourcc('s', 't', 'b', 'l'):
+  case fourcc('m', 'i', 'n', 'f'):
+  case fourcc('m', 'o', 'o', 'f'):
+  case fourcc('t', 'r', 'a', 'f'):
+  case fourcc('t', 'r', 'a', 'k'):
+  case fourcc('s', 't', 's', 'd'):
+  // the leaves looked at
   case fourcc('m', 'd', 'a', 't'):
   case fourcc('s', 't', 'c', 'o'):
   case fourcc('c', 'o', '6', '4'):
@@ -144,8 +157,8 @@ bool keptInOwnTree(unsigned int type, unsigned int parentType)
 
 } // namespace
 
-long MP4::Atom::Reader::skippedLength(long offset, long parentEnd, int depth, unsigned int parentType,
-                                      unsigned int &type)
+inline long MP4::Atom::Reader::skippedLength(long offset, long parentEnd, int depth, unsigned int parentType,
+                                             unsigned int &type)
 {
   // Most atoms are kept, which their type alone says. Those that are not mostly have a
   // plain 32-bit size; any other header (a 64-bit size, a size running to the end of
