@@ -32,6 +32,16 @@ constexpr unsigned headerWindowSize = 512;
 // Up to this many chunks, chunkName() hands out views of one block of all names.
 constexpr unsigned maxSharedNames = 4096;
 
+// A 32-bit size field in the file's byte order.
+unsigned sizeField(const unsigned char *p, bool bigEndian)
+{
+  if(bigEndian)
+    return (static_cast<unsigned>(p[0]) << 24) | (static_cast<unsigned>(p[1]) << 16) |
+           (static_cast<unsigned>(p[2]) << 8) | static_cast<unsigned>(p[3]);
+  return (static_cast<unsigned>(p[3]) << 24) | (static_cast<unsigned>(p[2]) << 16) |
+         (static_cast<unsigned>(p[1]) << 8) | static_cast<unsigned>(p[0]);
+}
+
 } // namespace
 
 class File::FilePrivate
@@ -459,14 +469,15 @@ void File::read()
     // Most files have a handful of chunks.
     d->chunks.reserve(8);
     while(offset + headerSize <= fileLength) {
-      const ByteVector chunkHeader = window.bytesAt(offset, headerSize);
-      if(chunkHeader.size() != headerSize || !isValidChunkName(chunkHeader.data()))
+      const unsigned char *chunkHeader = nullptr;
+      if(window.read(offset, headerSize, chunkHeader) != headerSize ||
+         !isValidChunkName(reinterpret_cast<const char *>(chunkHeader)))
         break;
 
       Chunk c;
-      std::memcpy(c.name, chunkHeader.data(), 4);
+      std::memcpy(c.name, chunkHeader, 4);
       c.offset = offset + headerSize;
-      c.size = chunkHeader.toUInt(4, 4, bigEndian);
+      c.size = sizeField(chunkHeader + 4, bigEndian);
       c.padding = 0;
       if(c.offset + static_cast<long>(c.size) > fileLength)
         break;
@@ -476,9 +487,10 @@ void File::read()
         // Writers differ about the pad byte behind odd-sized data. A zero byte there
         // is padding; a non-zero byte is taken as one too when a chunk identifier
         // follows it, and otherwise the next chunk starts right behind the data.
-        const ByteVector pad = window.bytesAt(next, 5);
-        if(pad.size() >= 1) {
-          if(pad[0] == 0 || (pad.size() == 5 && isValidChunkName(pad.data() + 1))) {
+        const unsigned char *pad = nullptr;
+        const unsigned padSize = window.read(next, 5, pad);
+        if(padSize >= 1) {
+          if(pad[0] == 0 || (padSize == 5 && isValidChunkName(reinterpret_cast<const char *>(pad) + 1))) {
             c.padding = 1;
             next += 1;
           }
