@@ -28,25 +28,66 @@ constexpr unsigned int fourcc(char a, char b, char c, char d)
          static_cast<unsigned int>(static_cast<unsigned char>(d));
 }
 
-// The types of MP4::Atom::containers.
+// What the library does with an atom of a type: read its children, look at the atom
+// itself (see keptInOwnTree()), or neither.
+enum class AtomKind : unsigned char { Other, Container, LookedAt };
+
+// The types of MP4::Atom::containers, and those of the other atoms that the tag, the
+// properties or the writing of the tag look at.
+constexpr const char *containerTypes[] = {"moov", "udta", "mdia", "meta", "ilst", "stbl",
+                                          "minf", "moof", "traf", "trak", "stsd"};
+constexpr const char *lookedAtTypes[] = {"mdat", "stco", "co64", "tfhd", "mfra", "hdlr", "mdhd", "drms"};
+
+// The kinds of those types in a hash table made when the library is built: a look-up
+// is a probe or two.
+class AtomKinds
+{
+public:
+  constexpr AtomKinds()
+  {
+    for(const char *name : containerTypes)
+      add(name, AtomKind::Container);
+    for(const char *name : lookedAtTypes)
+      add(name, AtomKind::LookedAt);
+  }
+
+  constexpr AtomKind kind(unsigned int type) const
+  {
+    for(unsigned slot = hash(type);; slot = (slot + 1) % slots) {
+      if(m_kinds[slot] == AtomKind::Other || m_types[slot] == type)
+        return m_kinds[slot];
+    }
+  }
+
+private:
+  // 19 types in 64 slots: an empty slot ends every probe soon.
+  static constexpr unsigned slots = 64;
+  static_assert(sizeof(containerTypes) / sizeof(containerTypes[0]) + sizeof(lookedAtTypes) / sizeof(lookedAtTypes[0]) <
+                  slots / 2,
+                "too many types for the table");
+
+  // The top 6 bits of a multiplicative hash.
+  static constexpr unsigned hash(unsigned int type) { return (type * 0x9E3779B1u) >> 26; }
+
+  constexpr void add(const char *name, AtomKind kind)
+  {
+    const unsigned int type = fourcc(name[0], name[1], name[2], name[3]);
+    unsigned slot = hash(type);
+    while(m_kinds[slot] != AtomKind::Other)
+      slot = (slot + 1) % slots;
+    m_types[slot] = type;
+    m_kinds[slot] = kind;
+  }
+
+  unsigned int m_types[slots] = {};
+  AtomKind m_kinds[slots] = {};
+};
+
+constexpr AtomKinds atomKinds;
+
 bool isContainer(unsigned int type)
 {
-  switch(type) {
-  case fourcc('m', 'o', 'o', 'v'):
-  case fourcc('u', 'd', 't', 'a'):
-  case fourcc('m', 'd', 'i', 'a'):
-  case fourcc('m', 'e', 't', 'a'):
-  case fourcc('i', 'l', 's', 't'):
-  case fourcc('s', 't', 'b', 'l'):
-  case fourcc('m', 'i', 'n', 'f'):
-  case fourcc('m', 'o', 'o', 'f'):
-  case fourcc('t', 'r', 'a', 'f'):
-  case fourcc('t', 'r', 'a', 'k'):
-  case fourcc('s', 't', 's', 'd'):
-    return true;
-  default:
-    return false;
-  }
+  return atomKinds.kind(type) == AtomKind::Container;
 }
 
 // A "meta" atom is a full atom (4 bytes of version and flags before its children) in
@@ -125,34 +166,7 @@ namespace {
 // those of the types above are kept as well.
 bool keptInOwnTree(unsigned int type, unsigned int parentType)
 {
-  if(parentType == fourcc('m', 'e', 't', 'a'))
-    return true;
-  switch(type) {
-  // the containers (see isContainer())
-  case fourcc('m', 'o', 'o', 'v'):
-  case fourcc('u', 'd', 't', 'a'):
-  case fourcc('m', 'd', 'i', 'a'):
-  case fourcc('m', 'e', 't', 'a'):
-  case fourcc('i', 'l', 's', 't'):
-  case fourcc('s', 't', 'b', 'l'):
-  case fourcc('m', 'i', 'n', 'f'):
-  case fourcc('m', 'o', 'o', 'f'):
-  case fourcc('t', 'r', 'a', 'f'):
-  case fourcc('t', 'r', 'a', 'k'):
-  case fourcc('s', 't', 's', 'd'):
-  // the leaves looked at
-  case fourcc('m', 'd', 'a', 't'):
-  case fourcc('s', 't', 'c', 'o'):
-  case fourcc('c', 'o', '6', '4'):
-  case fourcc('t', 'f', 'h', 'd'):
-  case fourcc('m', 'f', 'r', 'a'):
-  case fourcc('h', 'd', 'l', 'r'):
-  case fourcc('m', 'd', 'h', 'd'):
-  case fourcc('d', 'r', 'm', 's'):
-    return true;
-  default:
-    return false;
-  }
+  return parentType == fourcc('m', 'e', 't', 'a') || atomKinds.kind(type) != AtomKind::Other;
 }
 
 } // namespace
