@@ -341,8 +341,10 @@ void MP4::Atom::read(Reader &reader, long parentEnd, int depth)
       if(child->length == 0)
         return; // the reading of every enclosing level ends here
       childLength = child->length;
+      // Through a constant reference: the name shares the block it was read from.
+      const ByteVector &childName = child->name;
       if(itemList)
-        childType = fourcc(reinterpret_cast<const unsigned char *>(child->name.data()));
+        childType = fourcc(reinterpret_cast<const unsigned char *>(childName.data()));
     }
     if(itemList)
       reader.addItemAtom(this, position, childLength, childType);
