@@ -589,6 +589,12 @@ void ByteVectorAccess::reuse(ByteVector &v, unsigned size)
   v.m_length = size;
 }
 
+void ByteVectorAccess::ownSmallPart(ByteVector &v)
+{
+  if(v.d && v.m_length < v.d->size() - v.d->size() / 2)
+    v.detach();
+}
+
 void ByteVector::detach()
 {
   if(d && d->count() > 1) {

@@ -38,6 +38,12 @@ struct ByteVectorAccess
   // block, such as a read that a file stream answered from its read-ahead block): a
   // vector that parts are handed out of, and kept, then holds no more than its bytes.
   static void own(ByteVector &v) { v.detach(); }
+
+  // The same for a view that shows less than half of the storage it shares: a view of
+  // most of a block (a read that took a whole read-ahead block of a file stream) keeps
+  // it, at the cost of no more than as many bytes again, where a copy would cost an
+  // allocation and a pass over the bytes.
+  static void ownSmallPart(ByteVector &v);
 };
 
 // The length of the base64 text of `size` bytes (padded to a multiple of 4).
