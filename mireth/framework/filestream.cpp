@@ -392,7 +392,7 @@ public:
     }
     const unsigned start = static_cast<unsigned>(position - b.offset);
     position += got;
-    ByteVectorAccess::assignView(out, b.bytes, start, static_cast<unsigned>(got));
+    ByteVectorAccess::assignReadView(out, b.bytes, start, static_cast<unsigned>(got));
   }
 
   // Whether block i holds [position, position + length).

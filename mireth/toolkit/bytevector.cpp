@@ -264,8 +264,8 @@ ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
   return *this;
 }
 
-void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
-                                  unsigned length)
+inline void ByteVectorAccess::makeView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                       unsigned length)
 {
   // Clipped like mid(); the new storage is referenced before the old one is let go, as
   // in an assignment.
@@ -285,6 +285,18 @@ void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsig
   }
   if(old)
     old->deref();
+}
+
+void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                  unsigned length)
+{
+  makeView(v, source, offset, length);
+}
+
+void ByteVectorAccess::assignReadView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                      unsigned length)
+{
+  makeView(v, source, offset, length);
 }
 
 ByteVector &ByteVector::operator=(char c)
