@@ -507,7 +507,8 @@ long File::findID3v2()
     return -1;
 
   seek(0);
-  if(readBlock(3) == Mireth::ID3v2::Header::fileIdentifier())
+  const ByteVector start = readBlock(3);
+  if(start.size() == 3 && std::memcmp(start.data(), "ID3", 3) == 0)
     return 0;
 
   // Without audio at the start an ID3v2 tag may follow some junk; audio that begins
