@@ -84,7 +84,7 @@ const char *const commonKeys[] = {
   "Album", "ALBUM", "Album Artist", "ALBUM ARTIST", "ALBUMARTIST", "ALBUMARTISTSORT",
   "ALBUMSORT", "Artist", "ARTIST", "ARTISTSORT", "BPM", "Comment", "COMMENT", "Composer",
   "COMPOSER", "Conductor", "CONDUCTOR", "Copyright", "COPYRIGHT", "Cover Art (Back)",
-  "Cover Art (Front)", "Disc", "DISC", "DISCNUMBER", "Encoder", "ENCODER", "Genre", "GENRE",
+  "Cover Art (Front)", "COVER ART (BACK)", "COVER ART (FRONT)", "DATE", "Disc", "DISC", "DISCNUMBER", "Encoder", "ENCODER", "Genre", "GENRE",
   "ISRC", "Label", "LABEL", "Language", "LANGUAGE", "Lyricist", "LYRICIST", "Lyrics", "LYRICS",
   "MUSICBRAINZ_ALBUMARTISTID", "MUSICBRAINZ_ALBUMID", "MUSICBRAINZ_ALBUMSTATUS",
   "MUSICBRAINZ_ALBUMTYPE", "MUSICBRAINZ_ARTISTID", "MUSICBRAINZ_RELEASEGROUPID",
@@ -154,7 +154,7 @@ bool isValidKeyByte(unsigned char c)
 // none of the reserved keys in any case.
 bool isValidKey(const char *key, unsigned length)
 {
-  if(length < 2 || length > 255)
+  if(length < 2 || length > maximumKeyLength)
     return false;
   for(unsigned i = 0; i < length; ++i) {
     if(!isValidKeyByte(static_cast<unsigned char>(key[i])))
@@ -236,6 +236,20 @@ PropertyKey propertyKey(const ByteVector &data, const char *key, unsigned keyOff
 {
   if(const CommonKey *common = commonKey(key, length))
     return { common->upper, common->property };
+  // Many writers store keys in lower case: the upper-cased bytes may be a common key,
+  // whose upper-case strings are then shared as well.
+  char upperKey[maximumKeyLength];
+  if(length <= maximumKeyLength) {
+    bool cased = false;
+    for(unsigned i = 0; i < length; ++i) {
+      upperKey[i] = upperASCII(key[i]);
+      cased = cased || upperKey[i] != key[i];
+    }
+    if(cased) {
+      if(const CommonKey *common = commonKey(upperKey, length))
+        return { common->upper, common->property };
+    }
+  }
   String upper = String(data.mid(keyOffset, length), String::Latin1).upper();
   const String *converted = convertedKey(upper);
   return { upper, converted };
@@ -496,7 +510,7 @@ void Tag::removeItem(const String &key)
 
 bool Tag::checkKey(const String &key)
 {
-  if(key.size() < 2 || key.size() > 255)
+  if(key.size() < 2 || key.size() > maximumKeyLength)
     return false;
   const ByteVector bytes = key.data(String::UTF8);
   return isValidKey(bytes.data(), bytes.size());

@@ -82,8 +82,9 @@ long BlockReader::fill(long offset, unsigned long length)
     m_file.seek(offset);
     ByteVector block = m_file.readBlock(wanted);
     // Views of the block are handed out and may be kept (atom names, chunk names):
-    // they should keep the block alive, not the stream's larger read-ahead block.
-    ByteVectorAccess::own(block);
+    // they should keep the block alive, not the stream's larger read-ahead block,
+    // unless the block is most of that.
+    ByteVectorAccess::ownSmallPart(block);
     m_block.swap(block);
     setBytes();
     m_blockOffset = offset;

@@ -287,6 +287,13 @@ public:
       return;
     }
 
+    // Most reads are of a few bytes inside the block that served the last one.
+    if(length <= static_cast<unsigned long>(readAheadSize) && seekable && cacheTaken &&
+       holds(lastBlock, static_cast<long>(length))) {
+      serveFrom(lastBlock, static_cast<long>(length), block);
+      return;
+    }
+
     bool sizeKnown = true;
     if(length > FileStream::bufferSize()) {
       // A size field read from a damaged file may ask for anything: allocate no more
@@ -306,7 +313,7 @@ public:
     length = std::min(length, maxBlockSize);
 
     if(seekable && length <= static_cast<unsigned long>(readAheadSize)) {
-      block = readCached(static_cast<long>(length));
+      readCached(static_cast<long>(length), block);
       return;
     }
 
@@ -325,9 +332,9 @@ public:
     }
   }
 
-  // A read of at most readAheadSize bytes: from a block read ahead, one of which is read
-  // again at the position when it does not hold the whole range.
-  ByteVector readCached(long length)
+  // A read of at most readAheadSize bytes into out: from a block read ahead, one of
+  // which is read again at the position when it does not hold the whole range.
+  void readCached(long length, ByteVector &out)
   {
     if(!cacheTaken)
       takeCache();
@@ -368,15 +375,24 @@ public:
         b.length = 0;
       }
     }
-    lastBlock = used;
-    CachedBlock &b = blocks[used];
+    serveFrom(used, length, out);
+  }
+
+  // Points out at the bytes of block i from the position on, up to length of them (the
+  // block starts at or before the position), and advances the position.
+  void serveFrom(int i, long length, ByteVector &out)
+  {
+    lastBlock = i;
+    CachedBlock &b = blocks[i];
     b.lastUse = ++reads;
     const long got = std::max(0L, std::min(length, b.offset + b.length - position));
-    if(got <= 0)
-      return ByteVector();
+    if(got <= 0) {
+      out.clear();
+      return;
+    }
     const unsigned start = static_cast<unsigned>(position - b.offset);
     position += got;
-    return b.bytes.mid(start, static_cast<unsigned>(got));
+    ByteVectorAccess::assignReadView(out, b.bytes, start, static_cast<unsigned>(got));
   }
 
   // Whether block i holds [position, position + length).

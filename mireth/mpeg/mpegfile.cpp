@@ -70,6 +70,10 @@ long lastSyncByte(const char *bytes, long end)
 #endif
 }
 
+// How far behind the searched bytes previousFrameOffset() reads: the next frame's
+// header there may start a byte after them (the search ends a byte before a tag).
+constexpr long followingHeaderReach = 8;
+
 // The least that a File subclass needs, so that a header can be read from a bare
 // stream by isSupported().
 class AdapterFile : public Mireth::File
@@ -401,9 +405,12 @@ long File::previousFrameOffset(long position)
     const long size = std::min<long>(bufferSize(), position);
     position -= size;
     seek(position);
-    const ByteVector block = readBlock(static_cast<unsigned long>(size));
+    // With the few bytes behind the block that the file has: the header that follows
+    // the last frame looked at lies there, and is then checked without another read.
+    const ByteVector block = readBlock(static_cast<unsigned long>(size + followingHeaderReach));
     const char *bytes = block.data();
-    const long blockSize = static_cast<long>(block.size());
+    // The bytes searched for a sync.
+    const long blockSize = std::min(size, static_cast<long>(block.size()));
     // Every sync begins with 0xFF: the bytes before the last one are looked at next.
     for(long end = blockSize; end > 0;) {
       const long i = lastSyncByte(bytes, end);
@@ -500,7 +507,8 @@ long File::findID3v2()
     return -1;
 
   seek(0);
-  if(readBlock(3) == Mireth::ID3v2::Header::fileIdentifier())
+  const ByteVector start = readBlock(3);
+  if(start.size() == 3 && std::memcmp(start.data(), "ID3", 3) == 0)
     return 0;
 
   // Without audio at the start an ID3v2 tag may follow some junk; audio that begins

@@ -120,7 +120,7 @@ void Properties::read(File *file)
   const ByteVector firstFrame = file->readBlock(static_cast<unsigned long>(firstHeader.frameLength));
   const XingBlock::Fields xing = XingBlock::read(firstFrame);
   if(xing.isValid())
-    d->xingHeader = std::make_unique<XingHeader>(firstFrame);
+    d->xingHeader = XingHeaderAccess::make(xing);
 
   if(xing.isValid() && firstHeader.samplesPerFrame > 0 && firstHeader.sampleRate > 0) {
     // The counts can be anything up to 2^32 - 1; the results are clamped to int.

@@ -49,6 +49,7 @@ public:
   static int xingHeaderOffset(Header::Version version, Header::ChannelMode channelMode);
 
 private:
+  friend class XingHeaderAccess;
   class XingHeaderPrivate;
   std::unique_ptr<XingHeaderPrivate> d;
 };

@@ -6,6 +6,8 @@
 
 #include "mireth/mpeg/xingheader.h"
 
+#include <memory>
+
 namespace Mireth {
 namespace MPEG {
 namespace XingBlock {
@@ -24,6 +26,14 @@ struct Fields
 Fields read(const ByteVector &data);
 
 } // namespace XingBlock
+
+// A XingHeader of fields already read, so that a reader that has them does not search
+// the frame again.
+class XingHeaderAccess
+{
+public:
+  static std::unique_ptr<XingHeader> make(const XingBlock::Fields &fields);
+};
 } // namespace MPEG
 } // namespace Mireth
 

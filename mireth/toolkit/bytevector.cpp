@@ -264,8 +264,8 @@ ByteVector &ByteVector::operator=(ByteVector &&v) noexcept
   return *this;
 }
 
-void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
-                                  unsigned length)
+inline void ByteVectorAccess::makeView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                       unsigned length)
 {
   // Clipped like mid(); the new storage is referenced before the old one is let go, as
   // in an assignment.
@@ -285,6 +285,18 @@ void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsig
   }
   if(old)
     old->deref();
+}
+
+void ByteVectorAccess::assignView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                  unsigned length)
+{
+  makeView(v, source, offset, length);
+}
+
+void ByteVectorAccess::assignReadView(ByteVector &v, const ByteVector &source, unsigned offset,
+                                      unsigned length)
+{
+  makeView(v, source, offset, length);
 }
 
 ByteVector &ByteVector::operator=(char c)
@@ -587,6 +599,12 @@ void ByteVectorAccess::reuse(ByteVector &v, unsigned size)
   storage->setSize(size);
   v.m_offset = 0;
   v.m_length = size;
+}
+
+void ByteVectorAccess::ownSmallPart(ByteVector &v)
+{
+  if(v.d && v.m_length < v.d->size() - v.d->size() / 2)
+    v.detach();
 }
 
 void ByteVector::detach()

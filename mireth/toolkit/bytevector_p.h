@@ -33,11 +33,26 @@ struct ByteVectorAccess
   // structures they read.
   static void assignView(ByteVector &v, const ByteVector &source, unsigned offset,
                          unsigned length);
+  // The same for the reads that a file stream answers from its blocks: a call of its
+  // own, so that the parsers' many calls of assignView() stay inlined where they are.
+  static void assignReadView(ByteVector &v, const ByteVector &source, unsigned offset,
+                             unsigned length);
 
   // Gives v storage of its own when it shares it with other vectors (a view of a larger
   // block, such as a read that a file stream answered from its read-ahead block): a
   // vector that parts are handed out of, and kept, then holds no more than its bytes.
   static void own(ByteVector &v) { v.detach(); }
+
+  // The same for a view that shows less than half of the storage it shares: a view of
+  // most of a block (a read that took a whole read-ahead block of a file stream) keeps
+  // it, at the cost of no more than as many bytes again, where a copy would cost an
+  // allocation and a pass over the bytes.
+  static void ownSmallPart(ByteVector &v);
+
+private:
+  // What assignView() and assignReadView() do.
+  static inline void makeView(ByteVector &v, const ByteVector &source, unsigned offset,
+                              unsigned length);
 };
 
 // The length of the base64 text of `size` bytes (padded to a multiple of 4).

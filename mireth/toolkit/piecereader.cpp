@@ -51,13 +51,31 @@ void PieceReader::skip(unsigned long long n)
   }
 }
 
+namespace {
+
+unsigned littleEndian32(const unsigned char *bytes)
+{
+  return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
+         static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24;
+}
+
+} // namespace
+
 unsigned PieceReader::readUInt32LE()
 {
+  // Mostly the four bytes lie in the piece at hand.
+  if(m_index < m_count && m_pieces[m_index].size() - m_offset >= 4) {
+    const unsigned value =
+      littleEndian32(reinterpret_cast<const unsigned char *>(m_pieces[m_index].data()) + m_offset);
+    m_offset += 4;
+    m_remaining -= 4;
+    settle();
+    return value;
+  }
   unsigned char bytes[4] = {};
   peek(reinterpret_cast<char *>(bytes), 4);
   skip(4);
-  return static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
-         static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24;
+  return littleEndian32(bytes);
 }
 
 bool PieceReader::view(unsigned n, const ByteVector *&piece, unsigned &offset)

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
 #include <ostream>
 #include <utility>
@@ -155,7 +158,26 @@ void latin1Units(std::wstring &out, const char *s, size_t n)
 {
   out.resize(n);
   wchar_t *p = &out[0];
-  for(size_t i = 0; i < n; ++i)
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight bytes at a time (most text is of a few dozen characters, too short for the
+  // compiler's own loops); the last eight overlap those before them where n is no
+  // multiple of eight.
+  if(sizeof(wchar_t) == 4 && n >= 8) {
+    const __m128i zero = _mm_setzero_si128();
+    for(;; i += 8) {
+      if(i + 8 > n)
+        i = n - 8;
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+      const __m128i halves = _mm_unpacklo_epi8(bytes, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), _mm_unpacklo_epi16(halves, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i + 4), _mm_unpackhi_epi16(halves, zero));
+      if(i + 8 == n)
+        return;
+    }
+  }
+#endif
+  for(; i < n; ++i)
     p[i] = static_cast<unsigned char>(s[i]);
 }
 

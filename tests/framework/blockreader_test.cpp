@@ -1,6 +1,9 @@
 #include "mireth/framework/blockreader_p.h"
 
 #include "framework/testfile.h"
+#include "support/testfiles.h"
+
+#include "mireth/framework/filestream.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +179,32 @@ TEST(BlockReader, ACopyKeepsItsBlockWhenTheOriginalMovesOn)
   EXPECT_TRUE(readAt(tables, false, 15005, 10, 10));
   // The copy counts the block it started with and the one it read.
   EXPECT_EQ(headers.blocksRead(), 2u);
+}
+
+TEST(BlockReader, KeepsAStreamBlockOnlyWhereItsOwnBlockIsMostOfIt)
+{
+  // A file stream answers small reads with views of a larger block it read ahead. A
+  // reader whose blocks are a small part of that one copies them, so that views kept
+  // of them hold no more than the reader's block; one whose block is most of it shares
+  // it. Either way the bytes are those of the file.
+  const ByteVector contents = countingBytes(20000);
+  const TempFile temp =
+    TempFile::fromBytes(std::string(contents.data(), contents.size()));
+  const struct {
+    unsigned blockSize;
+    bool shared;
+  } cases[] = { { 512, false }, { 1024, false }, { 3000, true }, { 4096, true } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.blockSize);
+    FileStream stream(temp.c_str(), true);
+    StreamFile file(&stream);
+    BlockReader reader(file, c.blockSize, c.blockSize);
+    const ByteVector view = reader.bytesAt(8000, 16);
+    EXPECT_EQ(view, contents.mid(8000, 16));
+    // The stream's own view of the same bytes, from its block read ahead.
+    file.seek(8000);
+    const ByteVector streamView = file.readBlock(16);
+    EXPECT_EQ(streamView, view);
+    EXPECT_EQ(streamView.data() == view.data(), c.shared);
+  }
 }

@@ -127,6 +127,35 @@ TEST(String, DecodesByteVectors)
     EXPECT_TRUE(String(ByteVector(), t).isEmpty()) << t;
 }
 
+TEST(String, DecodesLatin1AndASCIIOfEveryLength)
+{
+  // Lengths around the eight bytes that are widened at once, each byte value in turn
+  // (the last one 0xFF, then 0x01 again) and no zero.
+  for(unsigned length = 0; length <= 40; ++length) {
+    for(unsigned first : { 1u, 0x78u, 0xF9u }) {
+      Bytes latin1;
+      Units units;
+      for(unsigned i = 0; i < length; ++i) {
+        const unsigned value = (first - 1 + i) % 255 + 1;
+        latin1.push_back(static_cast<unsigned char>(value));
+        units.push_back(value);
+      }
+      EXPECT_EQ(unitsOf(String(vectorOf(latin1), String::Latin1)), units)
+        << "length " << length << ", first " << first;
+      const std::string narrow(latin1.begin(), latin1.end());
+      EXPECT_EQ(unitsOf(String(narrow, String::Latin1)), units)
+        << "length " << length << ", first " << first;
+    }
+    Bytes ascii;
+    Units units;
+    for(unsigned i = 0; i < length; ++i) {
+      ascii.push_back(static_cast<unsigned char>('a' + i % 26));
+      units.push_back('a' + i % 26);
+    }
+    EXPECT_EQ(unitsOf(String(vectorOf(ascii), String::UTF8)), units) << "length " << length;
+  }
+}
+
 TEST(String, EncodesToByteVectors)
 {
   struct Case {

@@ -6,6 +6,7 @@
 #include "mireth/toolkit/propertymap.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace Mireth {
@@ -182,7 +183,7 @@ void Tag::read()
 
   d->file->seek(d->tagOffset);
   const ByteVector data = d->file->readBlock(blockSize);
-  if(data.size() == blockSize && data.startsWith(fileIdentifier()))
+  if(data.size() == blockSize && std::memcmp(data.data(), "TAG", 3) == 0)
     parse(data);
 }
 

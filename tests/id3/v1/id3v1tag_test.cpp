@@ -125,6 +125,30 @@ TEST(ID3v1Tag, TextFieldsLoseSurroundingWhiteSpace)
   EXPECT_EQ(String(), read.tag.genre());
 }
 
+TEST(ID3v1StringHandler, ParsesLatin1UpToAZeroWithoutSurroundingWhiteSpace)
+{
+  const struct
+  {
+    const char *name;
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+    { "empty", "", L"" },
+    { "zeros only", std::string(30, '\0'), L"" },
+    { "white space only", " \t\n\f\r ", L"" },
+    { "white space, then a zero", std::string("   \0x", 5), L"" },
+    { "text, white space, zero, text", std::string("ab \r\0cd", 7), L"ab" },
+    { "white space on both sides", "\f\t a b \n\r", L"a b" },
+    { "vertical tab and no-break space kept", "\x0B" "a" "\xA0", L"\x0B" L"a" L"\xA0" },
+    { "high bytes", "\xE9t\xE9 ", L"\xE9t\xE9" },
+    { "one character", "x", L"x" },
+    { "thirty characters", std::string(30, 'y'), std::wstring(30, L'y') },
+  };
+  const ID3v1::StringHandler handler;
+  for(const auto &c : cases)
+    EXPECT_EQ(c.text, handler.parse(bytes(c.bytes)).toWString()) << c.name;
+}
+
 TEST(ID3v1Tag, WithoutAWholeBlockTheTagStaysEmpty)
 {
   const ByteVector good = block("Title", "Comment", 17);
