@@ -103,6 +103,15 @@ ByteVector PieceReader::take(unsigned n)
 void PieceReader::takeParts(unsigned long long n, std::vector<ByteVector> &parts)
 {
   n = std::min(n, m_remaining);
+  // Room for the parts in one allocation.
+  std::size_t count = 0;
+  for(unsigned long long left = n, i = m_index, offset = m_offset; left > 0 && i < m_count; ++i, offset = 0) {
+    const unsigned long long size = m_pieces[i].size() - offset;
+    if(size > 0)
+      ++count;
+    left -= std::min(left, size);
+  }
+  parts.reserve(parts.size() + count);
   while(n > 0) {
     const unsigned part = static_cast<unsigned>(
       std::min<unsigned long long>(n, m_pieces[m_index].size() - m_offset));
