@@ -14,10 +14,10 @@ namespace Codec {
 XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, ByteVector *rest)
 {
   // The packet's parts are parsed as they lie in the blocks read for its pages: a
-  // comment with a picture is not joined into one block first.
+  // comment with a picture is not joined into one block first. A packet that cannot be
+  // read leaves no parts, and parses as an empty one.
   std::vector<ByteVector> pieces;
-  if(!PacketAccess::parts(*file, index, pieces))
-    pieces.clear();
+  PacketAccess::parts(*file, index, pieces);
   std::unique_ptr<XiphComment> comment(new XiphComment());
   if(!XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest))
     return nullptr;

@@ -25,7 +25,8 @@ struct PacketAccess
 {
   // Packet i as the parts it has on the pages it spans (one part for a packet on one
   // page), views of the bytes the file read for its pages: a comment with a picture is
-  // taken from them without being joined first. False when the packet cannot be read.
+  // taken from them without being joined first. False, and no parts, when the packet
+  // cannot be read.
   static bool parts(File &file, unsigned i, std::vector<ByteVector> &pieces);
 };
 

@@ -21,6 +21,8 @@ const char *const PictureKey = "METADATA_BLOCK_PICTURE";
 // The key of a picture field and its "=".
 const unsigned PictureFieldPrefixSize = 23;
 const char *const CoverArtKey = "COVERART";
+// The key of a cover art field and its "=".
+const unsigned CoverArtPrefixSize = 9;
 
 // Field names that most comments use, in ascending byte order. A field with one of
 // them shares one String for its key instead of making its own.
@@ -626,7 +628,6 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
       // A field across pieces: a picture's text stays in them.
       char head[PictureFieldPrefixSize];
       const unsigned headSize = reader.peek(head, PictureFieldPrefixSize);
-      const unsigned CoverArtPrefixSize = 9;
       const bool isPicture = headSize == PictureFieldPrefixSize &&
                              head[PictureFieldPrefixSize - 1] == '=' &&
                              keyMatches(head, PictureFieldPrefixSize - 1, PictureKey);

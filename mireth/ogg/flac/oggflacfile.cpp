@@ -194,8 +194,8 @@ void File::scan()
   for(unsigned i = next; !last; ++i) {
     if(i - next >= MaxHeaderPackets)
       return;
-    if(!PacketAccess::parts(*this, i, parts))
-      parts.clear();
+    // A packet that cannot be read leaves no parts, and so no block header.
+    PacketAccess::parts(*this, i, parts);
     PieceReader block(parts);
     unsigned char header[BlockHeaderSize];
     if(block.peek(reinterpret_cast<char *>(header), BlockHeaderSize) < BlockHeaderSize)
