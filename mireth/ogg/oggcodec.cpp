@@ -16,10 +16,18 @@ XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, B
   // The packet's parts are parsed as they lie in the blocks read for its pages: a
   // comment with a picture is not joined into one block first. A packet that cannot be
   // read leaves no parts, and parses as an empty one.
-  std::vector<ByteVector> pieces;
+  std::vector<Piece> pieces;
   PacketAccess::parts(*file, index, pieces);
   std::unique_ptr<XiphComment> comment(new XiphComment());
-  if(!XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest))
+  bool parsed = XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest);
+  if(PacketAccess::readWhole(*file)) {
+    // Pages that were not read proved otherwise than taken: the packet is read again,
+    // page by page.
+    PacketAccess::parts(*file, index, pieces);
+    comment.reset(new XiphComment());
+    parsed = XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest);
+  }
+  if(!parsed)
     return nullptr;
   return comment.release();
 }

@@ -6,6 +6,7 @@
 // the granule positions of the stream's first and last pages.
 
 #include "mireth/toolkit/bytevector.h"
+#include "mireth/toolkit/piecereader_p.h"
 #include "mireth/toolkit/propertymap.h"
 
 #include <memory>
@@ -27,7 +28,19 @@ struct PacketAccess
   // page), views of the bytes the file read for its pages: a comment with a picture is
   // taken from them without being joined first. False, and no parts, when the packet
   // cannot be read.
-  static bool parts(File &file, unsigned i, std::vector<ByteVector> &pieces);
+  //
+  // The pages in the middle of a packet that spans many pages, which go on with it and
+  // are laid out as the page before them, are not read: the file checks where they end
+  // from a few of their headers, and their part is left to be read when it is needed
+  // (the text of a picture, mostly, is never needed). Such a part is read whole and
+  // proves to be what it was taken for, or fails (see readWhole()).
+  static bool parts(File &file, unsigned i, std::vector<Piece> &pieces);
+
+  // True when a part that was not read could not be read after all, or proved not to be
+  // what was taken (a page among them damaged, or laid out otherwise): the file then
+  // drops the pages it has read and from then on reads every page. The caller parses
+  // its packets again.
+  static bool readWhole(File &file);
 };
 
 namespace Codec {

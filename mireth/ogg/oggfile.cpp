@@ -5,6 +5,7 @@
 #include "mireth/ogg/oggpage.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/ogg/oggpagerun_p.h"
 #include "mireth/toolkit/bytevector_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 
@@ -39,6 +40,9 @@ const unsigned ReadBlockSize = 16384;
 const unsigned PacketBlockSize = 64 * 1024;
 // The room the first such block is made with.
 const unsigned PacketBlockCapacity = 256 * 1024;
+// The fewest pages in the middle of a packet that are left unread as a run (PageRun):
+// a shorter run is walked page by page.
+const unsigned MinRunPages = 4;
 
 bool isCapturePattern(const char *p)
 {
@@ -306,6 +310,8 @@ public:
 
   bool serialNumberKnown = false;
   unsigned serialNumber = 0;
+  // Every page is read: a run of pages that were not read proved otherwise than taken.
+  bool wholePages = false;
 
   std::unique_ptr<PageHeader> firstPageHeader;
   std::unique_ptr<PageHeader> lastPageHeader;
@@ -360,6 +366,31 @@ public:
   // The block that holds the bytes from start to end, if one does.
   Block *blockHolding(long start, long end);
 
+  // Called for the page just read, one of the stream that goes on with an unfinished
+  // packet and holds only lacing values of 255: when the pages behind it are laid out
+  // as it is for MinRunPages or more, they are not read but left as a run (PageRun),
+  // whose end is found from a few of their headers. (A packet that spans pages is
+  // mostly a comment with a picture, on pages a tagger cut the same way.)
+  void skipRun(File *file);
+  // True when the page at offset has the header of a page of the run that skipRun()
+  // looks for, with the given sequence number.
+  bool runPageAt(File *file, long offset, unsigned sequence, unsigned segments);
+  // Every run of the pages read, in order, through f; false as soon as f is.
+  template<typename F> bool eachRun(F f) const
+  {
+    for(const auto &page : pages) {
+      if(page->run() && !f(page->run()))
+        return false;
+    }
+    return true;
+  }
+  // The runs can no longer be read from the file: it is gone, or its pages are read
+  // again.
+  void detachRuns()
+  {
+    eachRun([](const std::shared_ptr<PageRun> &run) { run->detach(); return true; });
+  }
+
   void dropBlocks()
   {
     openPacketStart = -1;
@@ -395,6 +426,7 @@ File::File(IOStream *stream) :
 
 File::~File()
 {
+  d->detachRuns();
   delete d;
 }
 
@@ -430,8 +462,11 @@ bool File::FilePrivate::packetRanges(std::size_t first, unsigned position, std::
 {
   parts.reserve(last - first + 1);
   unsigned long long size = 0;
+  bool unread = false;
   for(std::size_t k = first; k <= last; ++k) {
     const Page *page = pages[k].get();
+    if(page->run())
+      unread = true;
     const PageHeader *header = page->header();
     const int *sizes = header->packetSizeData();
     const unsigned at = k == first ? position : 0;
@@ -446,8 +481,86 @@ bool File::FilePrivate::packetRanges(std::size_t first, unsigned position, std::
   long following = pages[first]->fileOffset();
   for(std::size_t k = first; k < last; ++k)
     following += pages[k]->size();
-  contiguous = following == pages[last]->fileOffset();
+  // A run's bytes are not where its header would have them: its pages are taken part
+  // by part.
+  contiguous = !unread && following == pages[last]->fileOffset();
   return true;
+}
+
+bool File::FilePrivate::runPageAt(File *file, long offset, unsigned sequence, unsigned segments)
+{
+  const unsigned headerSize = PageBytes::FixedHeaderSize + segments;
+  ByteVector bytes;
+  if(const Block *block = blockHolding(offset, offset + static_cast<long>(headerSize)))
+    bytes = block->bytes.mid(static_cast<unsigned>(offset - block->offset), headerSize);
+  else {
+    file->seek(offset);
+    bytes = file->readBlock(headerSize);
+  }
+  PageBytes::RawHeader raw;
+  return PageBytes::parseHeader(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), raw) ==
+           PageBytes::Complete &&
+         raw.serialNumber == serialNumber && raw.sequenceNumber == sequence &&
+         (raw.flags & (PageBytes::ContinuedFlag | PageBytes::LastPageFlag)) == PageBytes::ContinuedFlag &&
+         raw.segmentCount == segments && raw.dataSize == 255 * segments;
+}
+
+void File::FilePrivate::skipRun(File *file)
+{
+  const Page &model = *pages.back();
+  const PageHeader *header = model.header();
+  const unsigned segments = static_cast<unsigned>(header->size()) - PageBytes::FixedHeaderSize;
+  const long long pageSize = PageBytes::FixedHeaderSize + 256LL * segments;
+  const unsigned pageData = 255 * segments;
+  const long start = model.fileOffset() + static_cast<long>(pageSize);
+  if(openPacketPages > MaxPagesPerPacket || openPacketSize > MaxPacketSize || fileLength < start)
+    return;
+
+  // The run may hold no more pages than a packet may span, no more bytes than it may
+  // have, and only whole pages of the file.
+  unsigned long long most = MaxPagesPerPacket - openPacketPages;
+  most = std::min<unsigned long long>(most, (MaxPacketSize - openPacketSize) / pageData);
+  most = std::min<unsigned long long>(most, static_cast<unsigned long long>(fileLength - start) / pageSize);
+  if(most < MinRunPages)
+    return;
+
+  // Page j behind the model is at j page sizes from it, with a sequence number j
+  // higher. The last such page is found with headers at doubling distances, then by
+  // halving the span between the last that was one and the first that was not.
+  const unsigned sequence = static_cast<unsigned>(header->pageSequenceNumber());
+  auto isRunPage = [&](unsigned long long j) {
+    return runPageAt(file, model.fileOffset() + static_cast<long>(j * pageSize),
+                     sequence + static_cast<unsigned>(j), segments);
+  };
+  unsigned long long good = 0;
+  unsigned long long bad = most + 1;
+  for(unsigned long long j = MinRunPages; good < most; j = std::min(2 * j, most)) {
+    if(!isRunPage(j)) {
+      bad = j;
+      break;
+    }
+    good = j;
+  }
+  if(good == 0)
+    return;
+  while(bad - good > 1) {
+    const unsigned long long middle = good + (bad - good) / 2;
+    if(isRunPage(middle))
+      good = middle;
+    else
+      bad = middle;
+  }
+
+  const unsigned count = static_cast<unsigned>(good);
+  std::shared_ptr<PageRun> run = std::make_shared<PageRun>(
+    file, start, count, segments, serialNumber, MaxPagesPerPacket - openPacketPages);
+  std::unique_ptr<Page> page(new Page(file, -1));
+  page->setRun(run, *header);
+  page->setFirstPacketIndex(static_cast<int>(nextPacketIndex(&model)));
+  openPacketPages += count;
+  openPacketSize += static_cast<unsigned long long>(count) * pageData;
+  nextPageOffset = start + run->size();
+  pages.push_back(std::move(page));
 }
 
 File::FilePrivate::Block *File::FilePrivate::blockHolding(long start, long end)
@@ -499,12 +612,27 @@ ByteVector File::packet(unsigned int i)
     return joinParts(range, rangeStart, parts);
   }
   ByteVectorList pieces;
-  for(std::size_t k = first; k <= last; ++k)
-    pieces.append(d->pages[k]->packetAt(k == first ? position : 0));
+  for(std::size_t k = first; k <= last; ++k) {
+    const Page *page = d->pages[k].get();
+    // A run that fails leaves the packet unread, as a damaged page does.
+    if(page->run() && !page->run()->read())
+      return ByteVector();
+    pieces.append(page->packetAt(k == first ? position : 0));
+  }
   return pieces.toByteVector(ByteVector());
 }
 
-bool PacketAccess::parts(File &file, unsigned i, std::vector<ByteVector> &pieces)
+bool PacketAccess::readWhole(File &file)
+{
+  File::FilePrivate *d = file.d;
+  if(d->eachRun([](const std::shared_ptr<PageRun> &run) { return !run->failed(); }))
+    return false;
+  d->wholePages = true;
+  file.resetPages();
+  return true;
+}
+
+bool PacketAccess::parts(File &file, unsigned i, std::vector<Piece> &pieces)
 {
   pieces.clear();
   File::FilePrivate *d = file.d;
@@ -538,8 +666,15 @@ bool PacketAccess::parts(File &file, unsigned i, std::vector<ByteVector> &pieces
       pieces.push_back(block->bytes.mid(static_cast<unsigned>(part.first - block->offset), part.second));
     return true;
   }
-  for(std::size_t k = first; k <= last; ++k)
-    pieces.push_back(d->pages[k]->packetAt(k == first ? position : 0));
+  for(std::size_t k = first; k <= last; ++k) {
+    const Page *page = d->pages[k].get();
+    // The bytes of a run are left in the file until they are needed.
+    const std::shared_ptr<PageRun> &run = page->run();
+    if(run && !run->failed())
+      pieces.emplace_back(run, 0, run->dataSize());
+    else
+      pieces.push_back(page->packetAt(k == first ? position : 0));
+  }
   return true;
 }
 
@@ -556,8 +691,12 @@ unsigned int File::packetSize(unsigned int i)
     return 0;
   unsigned long long size = 0;
   for(std::size_t k = first; k <= last; ++k) {
-    const PageHeader *header = d->pages[k]->header();
-    size += static_cast<unsigned>(header->packetSizeData()[k == first ? position : 0]);
+    const Page *page = d->pages[k].get();
+    // As packet(): a run that failed leaves the packet unread (one not read yet is
+    // taken to be as it was found).
+    if(page->run() && page->run()->failed())
+      return 0;
+    size += static_cast<unsigned>(page->header()->packetSizeData()[k == first ? position : 0]);
   }
   return size > MaxPacketSize ? 0 : static_cast<unsigned>(size);
 }
@@ -651,6 +790,13 @@ bool File::save()
     return false;
 
   clearError();
+  // The pages of a run that a comment still holds parts of are read before the file
+  // changes, so that the parts stay what they were; a run that failed (a part the
+  // comment lost) or fails now stops the save, before anything is written.
+  if(!d->eachRun([](const std::shared_ptr<PageRun> &run) {
+       return !run->failed() && (run.use_count() == 1 || run->read());
+     }))
+    return false;
   d->dropBlocks();
   bool written = true;
   for(const auto &entry : d->dirtyPackets) {
@@ -732,6 +878,10 @@ bool File::readPages(unsigned int i)
     if(d->pages.empty())
       d->pages.reserve(8);
     d->pages.push_back(std::move(page));
+
+    if(!lastPage && !d->wholePages && count == 1 && header->firstPacketContinued() &&
+       !header->lastPacketCompleted())
+      d->skipRun(this);
 
     if(lastPage) {
       d->pagesEnded = true;
@@ -988,6 +1138,7 @@ ByteVector File::readAt(long offset, unsigned length)
 
 void File::resetPages()
 {
+  d->detachRuns();
   d->dropBlocks();
   d->firstPageOffsetSearched = false;
   d->firstPageOffset = -1;

@@ -3,6 +3,7 @@
 #include "mireth/ogg/oggfile.h"
 #include "mireth/ogg/oggpageheader.h"
 #include "mireth/ogg/oggpageheader_p.h"
+#include "mireth/ogg/oggpagerun_p.h"
 #include "mireth/toolkit/bytevectorlist.h"
 #include "mireth/toolkit/smallblocks.h"
 
@@ -35,12 +36,16 @@ public:
   int firstPacketIndex = -1;
   // The packets of a page built in memory (a page read from a file has none).
   std::unique_ptr<ByteVectorList> packets;
+  // The pages that were not read that the page stands for.
+  std::shared_ptr<PageRun> run;
 
   // The page's data bytes: the packets held in memory, or those in the file.
   ByteVector data() const
   {
     if(!file)
       return packets ? packets->toByteVector(ByteVector()) : ByteVector();
+    if(run)
+      return run->data();
     if(!header.isValid() || header.dataSize() <= 0)
       return ByteVector();
     return file->readAt(fileOffset + header.size(), static_cast<unsigned>(header.dataSize()));
@@ -192,7 +197,25 @@ ByteVector Page::packetAt(unsigned position) const
 
 int Page::size() const
 {
+  if(d->run)
+    return static_cast<int>(d->run->size());
   return d->header.size() + d->header.dataSize();
+}
+
+void Page::setRun(const std::shared_ptr<PageRun> &run, const PageHeader &model)
+{
+  d->run = run;
+  d->fileOffset = run->start();
+  d->header.copyFrom(model);
+  List<int> sizes;
+  sizes.append(static_cast<int>(run->dataSize()));
+  d->header.setPacketSizes(sizes);
+  d->header.setLastPacketCompleted(false);
+}
+
+const std::shared_ptr<PageRun> &Page::run() const
+{
+  return d->run;
 }
 
 void Page::appendPieces(ByteVectorList &pieces) const

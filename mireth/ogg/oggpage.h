@@ -10,11 +10,14 @@
 #include "mireth/toolkit/mirethglobal.h"
 #include "mireth/toolkit/smallblocks.h"
 
+#include <memory>
+
 namespace Mireth {
 namespace Ogg {
 
 class File;
 class PageHeader;
+class PageRun;
 
 class MIRETH_EXPORT Page
 {
@@ -105,6 +108,13 @@ private:
   // The packet at position on this page (its part on the page); empty for a position
   // past the last one. Cuts it from the page's data without listing the others.
   ByteVector packetAt(unsigned position) const;
+  // Makes this page (made for the file at offset -1) stand for the pages of run, which
+  // were not read: it holds their bytes of the packet as one part and spans their bytes
+  // of the file. The header is model's (the page read before the run) with that one
+  // packet part.
+  void setRun(const std::shared_ptr<PageRun> &run, const PageHeader &model);
+  // The run the page stands for; null for a page that was read.
+  const std::shared_ptr<PageRun> &run() const;
   // Appends the page's bytes as render() gives them, as pieces: the header, then the
   // packets or the data (views of them, not copies). File writes the pages of a
   // rewritten packet this way, without joining them.

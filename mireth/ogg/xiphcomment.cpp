@@ -132,7 +132,7 @@ public:
     ByteVector base64;
     bool isBlock;
     // The text in the parts of a packet it spans, where it was not in one of them.
-    std::vector<ByteVector> parts;
+    std::vector<Piece> parts;
   };
   std::vector<PictureField> pictureFields;
 
@@ -140,7 +140,7 @@ public:
   // list did not end where its count said: what lies behind it is not the comment's.
   unsigned parsedLength = 0;
 
-  void parse(const ByteVector *pieces, std::size_t count, unsigned long long skip);
+  void parse(const Piece *pieces, std::size_t count, unsigned long long skip);
 
   // The picture fields that decode, appended to the pictures.
   void decodePictures()
@@ -553,15 +553,16 @@ bool XiphComment::unionProperties(PropertyMap &properties) const
 
 void XiphComment::parse(const ByteVector &data)
 {
-  d->parse(&data, 1, 0);
+  const Piece piece(data);
+  d->parse(&piece, 1, 0);
 }
 
-void XiphCommentAccess::parse(XiphComment &comment, const std::vector<ByteVector> &parts)
+void XiphCommentAccess::parse(XiphComment &comment, const std::vector<Piece> &parts)
 {
   comment.d->parse(parts.data(), parts.size(), 0);
 }
 
-bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<ByteVector> &pieces,
+bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<Piece> &pieces,
                                     const ByteVector &prefix, ByteVector *rest)
 {
   if(!prefix.isEmpty()) {
@@ -582,7 +583,7 @@ bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<Byte
 // The data is the bytes of the pieces one after the other, less the first `skip` of
 // them (a codec's prefix). A field in one piece is read in place; one that spans pieces
 // is copied, but for the text of a picture, which is kept as the parts it spans.
-void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_t pieceCount,
+void XiphComment::XiphCommentPrivate::parse(const Piece *pieces, std::size_t pieceCount,
                                             unsigned long long skip)
 {
   PieceReader reader(pieces, pieceCount);
@@ -593,8 +594,10 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
   parsedLength = static_cast<unsigned>(size);
   if(size < 4)
     return;
+  // Parts that are not read yet are read as the fields reach them; when that fails
+  // (reader.failed()) the parse stops, and the file reads the packet again whole.
   const unsigned vendorLength = reader.readUInt32LE();
-  if(vendorLength > size - 4)
+  if(vendorLength > size - 4 || reader.failed())
     return;
   vendorID = String(reader.take(vendorLength), String::UTF8);
 
@@ -603,6 +606,8 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
     return;
   const unsigned count = reader.readUInt32LE();
   pos += 4;
+  if(reader.failed())
+    return;
   if(count == 0)
     parsedLength = static_cast<unsigned>(pos);
   // Every field takes at least its 4-byte length.
@@ -614,7 +619,7 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
       return;
     const unsigned length = reader.readUInt32LE();
     pos += 4;
-    if(length > size - pos)
+    if(length > size - pos || reader.failed())
       return;
     pos += length;
     // An empty field has no key.
@@ -642,6 +647,8 @@ void XiphComment::XiphCommentPrivate::parse(const ByteVector *pieces, std::size_
       joined = reader.take(length);
       piece = &joined;
     }
+    if(reader.failed())
+      return;
     const char *const text = piece->data() + textOffset;
 
     const void *equals = std::memchr(text, '=', length);

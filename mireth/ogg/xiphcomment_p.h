@@ -2,6 +2,7 @@
 #define MIRETH_OGG_XIPHCOMMENT_P_H
 
 #include "mireth/ogg/xiphcomment.h"
+#include "mireth/toolkit/piecereader_p.h"
 
 #include <vector>
 
@@ -26,14 +27,15 @@ struct XiphCommentAccess
   static unsigned parsedLength(const XiphComment &comment);
 
   // Parses the comment block given as the parts it lies in (see parsePacket()).
-  static void parse(XiphComment &comment, const std::vector<ByteVector> &parts);
+  static void parse(XiphComment &comment, const std::vector<Piece> &parts);
 
   // Parses a header packet, given as the parts it has on the pages it spans, that begins
   // with prefix (which may be empty) and holds the comment behind it; the parts are
-  // not joined (a picture's text is left in them until the pictures are asked for).
+  // not joined (a picture's text is left in them until the pictures are asked for, and
+  // parts not read yet are read only then).
   // False, the comment unchanged, when the packet does not begin with the prefix. When
   // rest is given it gets the bytes behind the comment block.
-  static bool parsePacket(XiphComment &comment, const std::vector<ByteVector> &pieces,
+  static bool parsePacket(XiphComment &comment, const std::vector<Piece> &pieces,
                           const ByteVector &prefix, ByteVector *rest);
 };
 

@@ -26,9 +26,9 @@ unsigned numberAt(unsigned offset)
 // The bytes cut into pieces before every offset whose bit is set in cuts, with an empty
 // piece at each cut whose bit is set in empties as well (and one in front when bit 0 of
 // empties is set).
-std::vector<ByteVector> piecesOf(const ByteVector &bytes, unsigned cuts, unsigned empties)
+std::vector<Piece> piecesOf(const ByteVector &bytes, unsigned cuts, unsigned empties)
 {
-  std::vector<ByteVector> pieces;
+  std::vector<Piece> pieces;
   if(empties & 1)
     pieces.push_back(ByteVector());
   unsigned start = 0;
@@ -52,7 +52,7 @@ TEST(PieceReader, ReadsNumbersAndBytesAcrossEveryCutOfThePieces)
   const ByteVector bytes = sequence(length);
   for(unsigned cuts = 0; cuts < (1u << length); cuts += 2) {
     for(unsigned empties : { 0u, 0x555u, 0xAAAu }) {
-      const std::vector<ByteVector> pieces = piecesOf(bytes, cuts, empties);
+      const std::vector<Piece> pieces = piecesOf(bytes, cuts, empties);
       SCOPED_TRACE(::testing::Message() << "cuts " << cuts << ", empties " << empties);
 
       PieceReader numbers(pieces);

@@ -39,7 +39,7 @@ public:
   ByteVector streamInfoData;
   // The comment block's body as the parts of its packet on the pages it spans: a
   // comment with a picture is parsed from them without being joined first.
-  std::vector<ByteVector> xiphCommentParts;
+  std::vector<Piece> xiphCommentParts;
   long streamStart = 0;
   long streamLength = 0;
   bool scanned = false;
@@ -148,6 +148,23 @@ void File::read(bool readProperties, AudioProperties::ReadStyle style)
   d->comment.reset(new Ogg::XiphComment());
   if(d->hasXiphComment)
     XiphCommentAccess::parse(*d->comment, d->xiphCommentParts);
+  if(PacketAccess::readWhole(*this)) {
+    // Pages that were not read proved otherwise than taken: the metadata is read again,
+    // page by page.
+    d->xiphCommentParts.clear();
+    d->hasXiphComment = false;
+    d->commentIsLastBlock = false;
+    d->scanned = false;
+    scan();
+    if(!d->scanned) {
+      d->comment.reset();
+      setValid(false);
+      return;
+    }
+    d->comment.reset(new Ogg::XiphComment());
+    if(d->hasXiphComment)
+      XiphCommentAccess::parse(*d->comment, d->xiphCommentParts);
+  }
   if(readProperties)
     d->properties.reset(new Mireth::FLAC::Properties(d->streamInfoData, d->streamLength, style));
 }
@@ -190,7 +207,7 @@ void File::scan()
   bool last = (static_cast<unsigned char>(metadata[0]) & LastBlockFlag) != 0;
   // The blocks behind it are looked at in the parts of their packets, not joined: only
   // the comment is read, and a picture block needs just its header.
-  std::vector<ByteVector> parts;
+  std::vector<Piece> parts;
   for(unsigned i = next; !last; ++i) {
     if(i - next >= MaxHeaderPackets)
       return;
