@@ -17,7 +17,10 @@ XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, B
   // comment with a picture is not joined into one block first. A packet that cannot be
   // read leaves no parts, and parses as an empty one.
   std::vector<Piece> pieces;
-  PacketAccess::parts(*file, index, pieces);
+  const unsigned prefixSize = prefix.size();
+  PacketAccess::parts(*file, index, pieces, [prefixSize](const std::vector<Piece> &head) {
+    return XiphCommentAccess::leastPacketSize(head, prefixSize);
+  });
   std::unique_ptr<XiphComment> comment(new XiphComment());
   bool parsed = XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest);
   if(PacketAccess::readWhole(*file)) {

@@ -9,6 +9,7 @@
 #include "mireth/toolkit/piecereader_p.h"
 #include "mireth/toolkit/propertymap.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,13 @@ struct PacketAccess
   // from a few of their headers, and their part is left to be read when it is needed
   // (the text of a picture, mostly, is never needed). Such a part is read whole and
   // proves to be what it was taken for, or fails (see readWhole()).
-  static bool parts(File &file, unsigned i, std::vector<Piece> &pieces);
+  //
+  // reach, when given, is what the codec makes of the packet's first bytes (its parts on
+  // the pages read before a run, given as pieces): how many bytes the packet has at
+  // least (a comment field that goes on past them ends there), or 0 when it cannot
+  // tell. The end of a run is looked for there first.
+  using Reach = std::function<unsigned long long(const std::vector<Piece> &head)>;
+  static bool parts(File &file, unsigned i, std::vector<Piece> &pieces, const Reach &reach = Reach());
 
   // True when a part that was not read could not be read after all, or proved not to be
   // what was taken (a page among them damaged, or laid out otherwise): the file then

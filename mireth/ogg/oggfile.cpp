@@ -312,6 +312,10 @@ public:
   unsigned serialNumber = 0;
   // Every page is read: a run of pages that were not read proved otherwise than taken.
   bool wholePages = false;
+  // Where in pages the packet that is open at the end of the last page read begins.
+  std::size_t openPacketFirstPage = 0;
+  // While PacketAccess::parts() reads pages: what the codec makes of a packet's start.
+  const PacketAccess::Reach *reach = nullptr;
 
   std::unique_ptr<PageHeader> firstPageHeader;
   std::unique_ptr<PageHeader> lastPageHeader;
@@ -372,9 +376,26 @@ public:
   // whose end is found from a few of their headers. (A packet that spans pages is
   // mostly a comment with a picture, on pages a tagger cut the same way.)
   void skipRun(File *file);
+  // The least size of the open packet that reach makes of its parts on the pages read;
+  // 0 when there is no reach, or a run lies among those pages.
+  unsigned long long expectedReach() const
+  {
+    if(!reach || openPacketFirstPage >= pages.size())
+      return 0;
+    std::vector<Piece> head;
+    for(std::size_t k = openPacketFirstPage; k < pages.size(); ++k) {
+      const Page *page = pages[k].get();
+      if(page->run())
+        return 0;
+      head.emplace_back(page->packetAt(k == openPacketFirstPage ? page->packetCount() - 1 : 0));
+    }
+    return (*reach)(head);
+  }
   // True when the page at offset has the header of a page of the run that skipRun()
-  // looks for, with the given sequence number.
-  bool runPageAt(File *file, long offset, unsigned sequence, unsigned segments);
+  // looks for, with the given sequence number. walkOn: the walk is expected to go on
+  // from the page behind it, so the header is read with the block that holds that
+  // page; else alone.
+  bool runPageAt(File *file, long offset, unsigned sequence, unsigned segments, bool walkOn);
   // Every run of the pages read, in order, through f; false as soon as f is.
   template<typename F> bool eachRun(F f) const
   {
@@ -487,12 +508,15 @@ bool File::FilePrivate::packetRanges(std::size_t first, unsigned position, std::
   return true;
 }
 
-bool File::FilePrivate::runPageAt(File *file, long offset, unsigned sequence, unsigned segments)
+bool File::FilePrivate::runPageAt(File *file, long offset, unsigned sequence, unsigned segments,
+                                  bool walkOn)
 {
   const unsigned headerSize = PageBytes::FixedHeaderSize + segments;
   ByteVector bytes;
   if(const Block *block = blockHolding(offset, offset + static_cast<long>(headerSize)))
     bytes = block->bytes.mid(static_cast<unsigned>(offset - block->offset), headerSize);
+  else if(walkOn)
+    bytes = file->readAt(offset, headerSize);
   else {
     file->seek(offset);
     bytes = file->readBlock(headerSize);
@@ -525,23 +549,59 @@ void File::FilePrivate::skipRun(File *file)
     return;
 
   // Page j behind the model is at j page sizes from it, with a sequence number j
-  // higher. The last such page is found with headers at doubling distances, then by
-  // halving the span between the last that was one and the first that was not.
+  // higher. When the codec tells how far the packet goes on (to the end of a picture,
+  // mostly), the run is taken to end on the page before the one that holds the last
+  // byte it told of: the walk goes on from the page behind the run, which is read
+  // anyway (and may begin another run). Else, or when that page is not one of the
+  // run, the last page of the run is looked for with headers at doubling distances (up
+  // while they are pages of the run, else down), then by halving the span between the
+  // last that was one and the first that was not.
   const unsigned sequence = static_cast<unsigned>(header->pageSequenceNumber());
-  auto isRunPage = [&](unsigned long long j) {
+  auto isRunPage = [&](unsigned long long j, bool walkOn = false) {
     return runPageAt(file, model.fileOffset() + static_cast<long>(j * pageSize),
-                     sequence + static_cast<unsigned>(j), segments);
+                     sequence + static_cast<unsigned>(j), segments, walkOn);
   };
+  unsigned long long guess = MinRunPages;
+  const unsigned long long reached = expectedReach();
+  if(reached > 0) {
+    // The packet's bytes before the model, and the page (from the model) that holds its
+    // last byte told of.
+    const unsigned long long before = openPacketSize - pageData;
+    if(reached <= openPacketSize)
+      return;
+    const unsigned long long last = (reached - 1 - before) / pageData;
+    if(last <= MinRunPages)
+      return;
+    guess = std::min(last - 1, most);
+  }
+
   unsigned long long good = 0;
   unsigned long long bad = most + 1;
-  for(unsigned long long j = MinRunPages; good < most; j = std::min(2 * j, most)) {
-    if(!isRunPage(j)) {
-      bad = j;
-      break;
+  if(isRunPage(guess, reached > 0)) {
+    good = guess;
+    for(unsigned long long step = 1; reached == 0 && good < most; step *= 2) {
+      const unsigned long long j = std::min(good + step, most);
+      if(!isRunPage(j)) {
+        bad = j;
+        break;
+      }
+      good = j;
     }
-    good = j;
+    if(reached > 0)
+      bad = good + 1;
   }
-  if(good == 0)
+  else {
+    bad = guess;
+    for(unsigned long long step = 1; bad - MinRunPages >= step; step *= 2) {
+      const unsigned long long j = bad - step;
+      if(isRunPage(j)) {
+        good = j;
+        break;
+      }
+      bad = j;
+    }
+  }
+  if(good < MinRunPages)
     return;
   while(bad - good > 1) {
     const unsigned long long middle = good + (bad - good) / 2;
@@ -632,10 +692,17 @@ bool PacketAccess::readWhole(File &file)
   return true;
 }
 
-bool PacketAccess::parts(File &file, unsigned i, std::vector<Piece> &pieces)
+bool PacketAccess::parts(File &file, unsigned i, std::vector<Piece> &pieces, const Reach &reach)
 {
   pieces.clear();
   File::FilePrivate *d = file.d;
+  // What the codec makes of the packet's start, while its pages are read here.
+  struct Hint
+  {
+    Hint(File::FilePrivate *d, const Reach &reach) : d(d) { d->reach = reach ? &reach : nullptr; }
+    ~Hint() { d->reach = nullptr; }
+    File::FilePrivate *d;
+  } hint(d, reach);
   const auto dirty = d->dirtyPackets.find(i);
   if(dirty != d->dirtyPackets.end()) {
     pieces.push_back(dirty->second);
@@ -862,6 +929,7 @@ bool File::readPages(unsigned int i)
     }
     else {
       d->openPacketPages = 1;
+      d->openPacketFirstPage = d->pages.size();
       d->openPacketStart = offset;
       d->packetReadEnd = pageEnd;
     }
@@ -1139,6 +1207,7 @@ ByteVector File::readAt(long offset, unsigned length)
 void File::resetPages()
 {
   d->detachRuns();
+  d->openPacketFirstPage = 0;
   d->dropBlocks();
   d->firstPageOffsetSearched = false;
   d->firstPageOffset = -1;

@@ -580,6 +580,43 @@ bool XiphCommentAccess::parsePacket(XiphComment &comment, const std::vector<Piec
   return true;
 }
 
+unsigned long long XiphCommentAccess::leastPacketSize(const std::vector<Piece> &head, unsigned prefixSize)
+{
+  PieceReader reader(head);
+  const unsigned long long available = reader.remaining();
+  if(available < prefixSize)
+    return prefixSize;
+  reader.skip(prefixSize);
+  unsigned long long position = prefixSize;
+  // A length, then that many bytes; the end when they run past head.
+  auto span = [&](unsigned long long &value) {
+    if(available - position < 4) {
+      value = 0;
+      return false;
+    }
+    value = reader.readUInt32LE();
+    position += 4;
+    if(value > available - position)
+      return false;
+    reader.skip(value);
+    position += value;
+    return true;
+  };
+  unsigned long long length = 0;
+  if(!span(length))
+    return position + (length ? length : 4);
+  // The field count.
+  if(available - position < 4)
+    return position + 4;
+  const unsigned count = reader.readUInt32LE();
+  position += 4;
+  for(unsigned i = 0; i < count; ++i) {
+    if(!span(length))
+      return position + (length ? length : 4);
+  }
+  return position;
+}
+
 // The data is the bytes of the pieces one after the other, less the first `skip` of
 // them (a codec's prefix). A field in one piece is read in place; one that spans pieces
 // is copied, but for the text of a picture, which is kept as the parts it spans.

@@ -37,6 +37,11 @@ struct XiphCommentAccess
   // rest is given it gets the bytes behind the comment block.
   static bool parsePacket(XiphComment &comment, const std::vector<Piece> &pieces,
                           const ByteVector &prefix, ByteVector *rest);
+
+  // How many bytes a header packet that begins with head (its prefix of prefixSize
+  // bytes, then a comment block) has at least: up to the end of the first length
+  // (vendor or field) that runs past head, or all of head when none does.
+  static unsigned long long leastPacketSize(const std::vector<Piece> &head, unsigned prefixSize);
 };
 
 } // namespace Ogg

@@ -188,11 +188,12 @@ TEST(OggPageRun, ADamagedPageItDidNotReadLosesThePictureAndStopsTheSave)
     EXPECT_EQ(bytes, *stream.data());
   }
   {
-    // Fields the comment needs lie behind the damaged page: the file reads every page
-    // again, and the damaged page ends the stream there, as it does for a file read page
-    // by page.
-    const Layout lyrics{"damaged before lyrics", {16}, 0, 6, 9000};
-    ByteVectorStream stream(vorbisStream(commentPacket(cover, 9000), lyrics));
+    // The damaged page lies among long lyrics behind the picture, which the comment
+    // needs: the file reads every page again, and the damaged page ends the stream
+    // there, as it does for a file read page by page.
+    const ByteVector withLyrics = commentPacket(cover, 40000);
+    const Layout lyrics{"damaged lyrics", {16}, 0, (withLyrics.size() - 20000) / 4080, 40000};
+    ByteVectorStream stream(vorbisStream(withLyrics, lyrics));
     Vorbis::File file(&stream);
     EXPECT_FALSE(file.isValid());
   }

@@ -212,7 +212,14 @@ void File::scan()
     if(i - next >= MaxHeaderPackets)
       return;
     // A packet that cannot be read leaves no parts, and so no block header.
-    PacketAccess::parts(*this, i, parts);
+    PacketAccess::parts(*this, i, parts, [](const std::vector<Piece> &head) -> unsigned long long {
+      // A block is its header and as many bytes as the header says.
+      unsigned char bytes[BlockHeaderSize];
+      PieceReader reader(head);
+      if(reader.peek(reinterpret_cast<char *>(bytes), BlockHeaderSize) < BlockHeaderSize)
+        return 0;
+      return BlockHeaderSize + (static_cast<unsigned>(bytes[1]) << 16 | static_cast<unsigned>(bytes[2]) << 8 | bytes[3]);
+    });
     PieceReader block(parts);
     unsigned char header[BlockHeaderSize];
     if(block.peek(reinterpret_cast<char *>(header), BlockHeaderSize) < BlockHeaderSize)
