@@ -516,7 +516,7 @@ bool File::FilePrivate::runPageAt(File *file, long offset, unsigned sequence, un
   if(const Block *block = blockHolding(offset, offset + static_cast<long>(headerSize)))
     bytes = block->bytes.mid(static_cast<unsigned>(offset - block->offset), headerSize);
   else if(walkOn)
-    bytes = file->readAt(offset, headerSize);
+    bytes = file->readAt(offset, headerSize, false);
   else {
     file->seek(offset);
     bytes = file->readBlock(headerSize);
@@ -1109,7 +1109,7 @@ bool File::replaceRange(const ByteVectorList &data, long start, long replace, lo
   return true;
 }
 
-ByteVector File::readAt(long offset, unsigned length)
+ByteVector File::readAt(long offset, unsigned length, bool packetBlock)
 {
   if(offset < 0)
     return ByteVector();
@@ -1133,13 +1133,14 @@ ByteVector File::readAt(long offset, unsigned length)
   // read of the packet, not for a read elsewhere in the file while it is open.)
   long start = offset;
   unsigned wanted = std::max(length, ReadBlockSize);
-  bool packetBlock = false;
-  if(d->openPacketStart >= 0 && offset > d->openPacketStart &&
+  if(packetBlock && d->openPacketStart >= 0 && offset > d->openPacketStart &&
      d->packetReadEnd >= offset - static_cast<long>(PageBytes::MaxPageSize) &&
      static_cast<unsigned long long>(offset - d->openPacketStart) + length <= MaxPacketSize) {
     start = d->openPacketStart;
     wanted = static_cast<unsigned>(offset - start) + length + PacketBlockSize;
-    packetBlock = true;
+  }
+  else {
+    packetBlock = false;
   }
   const unsigned lead = static_cast<unsigned>(offset - start);
   // A block of the packet read before grows by what follows it, in its own room, instead

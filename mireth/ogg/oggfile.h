@@ -68,8 +68,10 @@ private:
   friend struct PacketAccess;
 
   // Up to length bytes at offset (fewer at the end of the file), taken from the block
-  // read last when it holds them, else read with the block that follows them.
-  ByteVector readAt(long offset, unsigned length);
+  // read last when it holds them, else read with the block that follows them (which
+  // starts at the first page of a packet that spans pages, while one is read, unless
+  // packetBlock is false).
+  ByteVector readAt(long offset, unsigned length, bool packetBlock = true);
   // Offset of the first "OggS" of the file; -1 if there is none.
   long firstPageOffset();
 

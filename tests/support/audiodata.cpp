@@ -84,6 +84,7 @@ ByteVector oggAudioData(const ByteVector &file)
   ByteVector audio;
   const unsigned end = file.size();
   unsigned offset = 0;
+  bool inAudio = false;
   // A page: "OggS", version, flags, granule position (8), serial (4), sequence (4),
   // checksum (4), segment count, the segment table, then the body.
   while(end - offset >= 27) {
@@ -98,7 +99,12 @@ ByteVector oggAudioData(const ByteVector &file)
     const unsigned pageSize = 27 + segments + bodySize;
     if(end - offset < pageSize)
       return ByteVector();
-    if(file.mid(offset + 6, 8) != ByteVector(8, '\0')) {
+    // Header pages have granule position 0, and so do those a header packet goes on on,
+    // or -1 when no packet ends on them; audio pages come behind them.
+    const long long granule = file.toLongLong(offset + 6, false);
+    if(granule > 0)
+      inAudio = true;
+    if(granule != 0 && (granule != -1 || inAudio)) {
       audio.append(file.mid(offset + 14, 4));
       audio.append(file.mid(offset + 6, 8));
       audio.append(file.mid(offset + 27, segments + bodySize));

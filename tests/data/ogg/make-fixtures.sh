@@ -57,6 +57,39 @@ for name, cls in (("vorbis-mutagen.ogg", OggVorbis), ("opus-mutagen.opus", OggOp
     f.save()
 PY
 
+# Two seconds of Vorbis whose comment, written by mutagen, holds a front cover of noise
+# (a PNG of about 30 KB, made here) and fields on both sides of it: mutagen cuts the
+# comment into pages of about 4 KiB, most of them laid out alike.
+"$py" - "$tmp/short.wav" "$tmp/noise.png" <<'PY'
+import math, random, struct, sys, wave, zlib
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"".join(struct.pack("<hh", int(8000 * math.sin(i / 20.0)), int(8000 * math.sin(i / 13.0)))
+                           for i in range(88200)))
+random.seed(7)
+width = height = 100
+rows = b"".join(b"\0" + bytes(random.getrandbits(8) for _ in range(3 * width)) for _ in range(height))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(sys.argv[2], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+PY
+oggenc -Q -q 0 -o vorbis-mutagen-cover.ogg "$tmp/short.wav"
+NOISE="$tmp/noise.png" "$py" - <<'PY'
+import base64, os
+from mutagen.oggvorbis import OggVorbis
+from mutagen.flac import Picture
+p = Picture()
+p.type, p.mime, p.desc = 3, "image/png", "Noise"
+p.width, p.height, p.depth = 100, 100, 24
+p.data = open(os.environ["NOISE"], "rb").read()
+f = OggVorbis("vorbis-mutagen-cover.ogg")
+f["title"] = "Cover Title"
+f["metadata_block_picture"] = [base64.b64encode(p.write()).decode("ascii")]
+f["album"] = "Cover Album"
+f.save()
+PY
+
 # Two logical Vorbis streams multiplexed in one physical stream (encoded by ffmpeg's
 # libvorbis): their header pages interleave, and the second stream's last page comes
 # after the first stream's end-of-stream page.
@@ -66,7 +99,7 @@ ffmpeg -loglevel error -y -i "$tmp/mono.wav" -i "$tmp/mono.wav" -map 0:a -map 1:
 
 # Check every file and record the decoded audio.
 : > checksums.txt
-for f in vorbis-oggenc.ogg vorbis-mutagen.ogg opus-opusenc.opus opus-mutagen.opus two-streams.ogg; do
+for f in vorbis-oggenc.ogg vorbis-mutagen.ogg vorbis-mutagen-cover.ogg opus-opusenc.opus opus-mutagen.opus two-streams.ogg; do
   ogginfo -q "$f" >/dev/null 2>&1 || ogginfo "$f" | grep -iE 'warn|error' || true
   ffprobe -v error -show_entries format=duration -of csv=p=0 "$f" | sed "s|^|$f duration |" >> checksums.txt
   echo "$f md5 $(ffmpeg -loglevel error -i "$f" -map 0:a:0 -f md5 - )" >> checksums.txt

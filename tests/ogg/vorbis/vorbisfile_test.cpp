@@ -90,6 +90,32 @@ TEST(VorbisFile, ReadsFilesTaggedByOggencAndMutagen)
     EXPECT_EQ(4, pictures[1]->width());
     EXPECT_EQ(2, pictures[1]->height());
   }
+  {
+    // A cover of 30 KB on pages of 4 KiB, most of which the file does not read until the
+    // picture is asked for; a field on each side of it.
+    ByteVectorStream stream(fixture("ogg/vorbis-mutagen-cover.ogg"));
+    Vorbis::File file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(2000, file.audioProperties()->lengthInMilliseconds());
+    EXPECT_EQ(String("Cover Title"), file.tag()->title());
+    EXPECT_EQ(String("Cover Album"), file.tag()->album());
+    const List<FLAC::Picture *> pictures = file.tag()->pictureList();
+    ASSERT_EQ(1U, pictures.size());
+    EXPECT_EQ(String("Noise"), pictures[0]->description());
+    EXPECT_EQ(100, pictures[0]->width());
+    EXPECT_TRUE(pictures[0]->data().startsWith("\x89PNG"));
+    EXPECT_TRUE(pictures[0]->data().endsWith(ByteVector("IEND\xAE\x42\x60\x82", 8)));
+    const ByteVector cover = pictures[0]->render();
+
+    file.tag()->setArtist("Cover Artist");
+    ASSERT_TRUE(file.save());
+    ByteVectorStream saved(*stream.data());
+    Vorbis::File reread(&saved);
+    EXPECT_EQ(String("Cover Artist"), reread.tag()->artist());
+    EXPECT_EQ(String("Cover Album"), reread.tag()->album());
+    ASSERT_EQ(1U, reread.tag()->pictureList().size());
+    EXPECT_EQ(cover, reread.tag()->pictureList()[0]->render());
+  }
 }
 
 TEST(VorbisFile, ReadsACommentWhosePagesSplitItAnywhere)
