@@ -857,12 +857,12 @@ bool File::save()
     return false;
 
   clearError();
-  // The pages of a run that a comment still holds parts of are read before the file
-  // changes, so that the parts stay what they were; a run that failed (a part the
-  // comment lost) or fails now stops the save, before anything is written.
-  if(!d->eachRun([](const std::shared_ptr<PageRun> &run) {
-       return !run->failed() && (run.use_count() == 1 || run->read());
-     }))
+  // The pages of every run are read and checked before the file changes: parts of a
+  // comment that were left unread stay what they were once the pages move, and the
+  // pages a rewritten packet replaces are known to be what they were taken for. A run
+  // that failed (a part a comment lost) or fails now stops the save, before anything
+  // is written.
+  if(!d->eachRun([](const std::shared_ptr<PageRun> &run) { return run->read(); }))
     return false;
   d->dropBlocks();
   bool written = true;

@@ -9,6 +9,11 @@
 // streams multiplexed into the same file are neither read as packets nor changed.
 // Saving rewrites the pages that carry changed packets and renumbers the stream's
 // pages behind them.
+//
+// The pages in the middle of a packet that spans many pages (a comment with a picture)
+// that are laid out as the page before them are not read one by one: where they end is
+// found from a few of their headers, and they are read, and checked as every page is,
+// when their bytes are first needed, and before any save.
 
 #include "mireth/framework/file.h"
 #include "mireth/toolkit/bytevector.h"
@@ -32,7 +37,8 @@ public:
   ByteVector packet(unsigned int i);
 
   // The size in bytes of what packet(i) gives, from the page headers: the bytes of the
-  // packet are not read. 0 when packet(i) would be empty.
+  // packet are not read (nor the headers of the pages in its middle that are laid out
+  // alike). 0 when packet(i) would be empty.
   unsigned int packetSize(unsigned int i);
 
   // Records p as the new packet i, written by save(). Does nothing when the stream has
@@ -48,8 +54,9 @@ public:
   const PageHeader *lastPageHeader();
 
   // Writes the packets given to setPacket(). Returns false when the file is read-only,
-  // when a packet could not be written (also one larger than maxPacketSize(), which
-  // could not be read back), or when the stream reported a write error.
+  // when pages that were left unread cannot be read or prove damaged (nothing is then
+  // written), when a packet could not be written (also one larger than maxPacketSize(),
+  // which could not be read back), or when the stream reported a write error.
   bool save() override;
 
   // The largest packet that is assembled from pages: a bound on what a damaged stream
