@@ -314,6 +314,11 @@ public:
   bool wholePages = false;
   // Where in pages the packet that is open at the end of the last page read begins.
   std::size_t openPacketFirstPage = 0;
+  // The codec was asked how far that packet goes on (it is asked once a packet).
+  bool reachAsked = false;
+  // skipRun() looks for no run before pages holds this many pages: after a page that
+  // began no run, the next few pages do not either.
+  std::size_t nextRunTry = 0;
   // While PacketAccess::parts() reads pages: what the codec makes of a packet's start.
   const PacketAccess::Reach *reach = nullptr;
 
@@ -377,11 +382,12 @@ public:
   // mostly a comment with a picture, on pages a tagger cut the same way.)
   void skipRun(File *file);
   // The least size of the open packet that reach makes of its parts on the pages read;
-  // 0 when there is no reach, or a run lies among those pages.
-  unsigned long long expectedReach() const
+  // 0 when there is no reach, or it was asked for this packet already.
+  unsigned long long expectedReach()
   {
-    if(!reach || openPacketFirstPage >= pages.size())
+    if(!reach || reachAsked || openPacketFirstPage >= pages.size())
       return 0;
+    reachAsked = true;
     std::vector<Piece> head;
     for(std::size_t k = openPacketFirstPage; k < pages.size(); ++k) {
       const Page *page = pages[k].get();
@@ -537,8 +543,12 @@ void File::FilePrivate::skipRun(File *file)
   const long long pageSize = PageBytes::FixedHeaderSize + 256LL * segments;
   const unsigned pageData = 255 * segments;
   const long start = model.fileOffset() + static_cast<long>(pageSize);
-  if(openPacketPages > MaxPagesPerPacket || openPacketSize > MaxPacketSize || fileLength < start)
+  if(pages.size() < nextRunTry || openPacketPages > MaxPagesPerPacket ||
+     openPacketSize > MaxPacketSize || fileLength < start)
     return;
+  // Unless a run is made below, the next pages look for none: pages that are not laid
+  // out alike are not each looked behind.
+  nextRunTry = pages.size() + MinRunPages;
 
   // The run may hold no more pages than a packet may span, no more bytes than it may
   // have, and only whole pages of the file.
@@ -621,6 +631,7 @@ void File::FilePrivate::skipRun(File *file)
   openPacketSize += static_cast<unsigned long long>(count) * pageData;
   nextPageOffset = start + run->size();
   pages.push_back(std::move(page));
+  nextRunTry = 0;
 }
 
 File::FilePrivate::Block *File::FilePrivate::blockHolding(long start, long end)
@@ -930,6 +941,7 @@ bool File::readPages(unsigned int i)
     else {
       d->openPacketPages = 1;
       d->openPacketFirstPage = d->pages.size();
+      d->reachAsked = false;
       d->openPacketStart = offset;
       d->packetReadEnd = pageEnd;
     }
@@ -1209,6 +1221,8 @@ void File::resetPages()
 {
   d->detachRuns();
   d->openPacketFirstPage = 0;
+  d->reachAsked = false;
+  d->nextRunTry = 0;
   d->dropBlocks();
   d->firstPageOffsetSearched = false;
   d->firstPageOffset = -1;
