@@ -873,7 +873,8 @@ bool File::save()
   // pages a rewritten packet replaces are known to be what they were taken for. A run
   // that failed (a part a comment lost) or fails now stops the save, before anything
   // is written.
-  if(!d->eachRun([](const std::shared_ptr<PageRun> &run) { return run->read(); }))
+  if(!d->dirtyPackets.empty() &&
+     !d->eachRun([](const std::shared_ptr<PageRun> &run) { return run->read(); }))
     return false;
   d->dropBlocks();
   bool written = true;
@@ -942,6 +943,7 @@ bool File::readPages(unsigned int i)
       d->openPacketPages = 1;
       d->openPacketFirstPage = d->pages.size();
       d->reachAsked = false;
+      d->nextRunTry = 0;
       d->openPacketStart = offset;
       d->packetReadEnd = pageEnd;
     }
