@@ -31,7 +31,18 @@ bool PageRun::read()
 {
   if(m_state != Unread)
     return m_state == Read;
-  m_state = Failed;
+  if(!readPages()) {
+    m_state = Failed;
+    if(m_file)
+      m_file->runFailed();
+    return false;
+  }
+  m_state = Read;
+  return true;
+}
+
+bool PageRun::readPages()
+{
   ByteVector region;
   if(!m_file || !FileAccess::readRange(*m_file, m_start, static_cast<unsigned long>(size()), region))
     return false;
@@ -61,7 +72,6 @@ bool PageRun::read()
   if(done != dataSize())
     return false;
   m_data = region.mid(0, static_cast<unsigned>(done));
-  m_state = Read;
   return true;
 }
 
