@@ -43,12 +43,10 @@ struct PacketAccess
   using Reach = std::function<unsigned long long(const std::vector<Piece> &head)>;
   static bool parts(File &file, unsigned i, std::vector<Piece> &pieces, const Reach &reach = Reach());
 
-  // Called by a codec once it has parsed the packets it reads on opening. True when a
-  // part that was not read could not be read after all, or proved not to be what was
-  // taken (a page among them damaged, or laid out otherwise): the file then drops the
-  // pages it has read and from then on reads every page; the caller parses its packets
-  // again. Otherwise false, and from then on a run of pages that proves damaged when
-  // it is read (for the pictures, or a save) makes the file invalid.
+  // True when a part that was not read could not be read after all, or proved not to be
+  // what was taken (a page among them damaged, or laid out otherwise): the file then
+  // drops the pages it has read and from then on reads every page. The caller parses
+  // its packets again.
   static bool readWhole(File &file);
 };
 

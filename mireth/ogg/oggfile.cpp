@@ -312,8 +312,6 @@ public:
   unsigned serialNumber = 0;
   // Every page is read: a run of pages that were not read proved otherwise than taken.
   bool wholePages = false;
-  // The codec has read the file: a run that fails from now on makes it invalid.
-  bool runsSettled = false;
   // Where in pages the packet that is open at the end of the last page read begins.
   std::size_t openPacketFirstPage = 0;
   // The codec was asked how far that packet goes on (it is asked once a packet).
@@ -698,20 +696,11 @@ ByteVector File::packet(unsigned int i)
 bool PacketAccess::readWhole(File &file)
 {
   File::FilePrivate *d = file.d;
-  if(d->eachRun([](const std::shared_ptr<PageRun> &run) { return !run->failed(); })) {
-    d->runsSettled = true;
+  if(d->eachRun([](const std::shared_ptr<PageRun> &run) { return !run->failed(); }))
     return false;
-  }
   d->wholePages = true;
   file.resetPages();
   return true;
-}
-
-void File::runFailed()
-{
-  // While the codec reads the file, it reads the pages again instead.
-  if(d->runsSettled)
-    setValid(false);
 }
 
 bool PacketAccess::parts(File &file, unsigned i, std::vector<Piece> &pieces, const Reach &reach)

@@ -72,12 +72,7 @@ private:
   // Pages and page headers read their bytes through readAt().
   friend class Page;
   friend class PageHeader;
-  friend class PageRun;
   friend struct PacketAccess;
-
-  // A run of pages that were not read proved damaged when it was read: once the codec
-  // has read the file (PacketAccess::readWhole()), the file is then not valid.
-  void runFailed();
 
   // Up to length bytes at offset (fewer at the end of the file), taken from the block
   // read last when it holds them, else read with the block that follows them (which

@@ -31,18 +31,7 @@ bool PageRun::read()
 {
   if(m_state != Unread)
     return m_state == Read;
-  if(!readPages()) {
-    m_state = Failed;
-    if(m_file)
-      m_file->runFailed();
-    return false;
-  }
-  m_state = Read;
-  return true;
-}
-
-bool PageRun::readPages()
-{
+  m_state = Failed;
   ByteVector region;
   if(!m_file || !FileAccess::readRange(*m_file, m_start, static_cast<unsigned long>(size()), region))
     return false;
@@ -72,6 +61,7 @@ bool PageRun::readPages()
   if(done != dataSize())
     return false;
   m_data = region.mid(0, static_cast<unsigned>(done));
+  m_state = Read;
   return true;
 }
 

@@ -20,8 +20,7 @@ class File;
 // as every page is: the run proves to be what it was taken for when its pages are pages
 // of the stream that go on with the packet, one after the other, end where the run was
 // taken to end and hold as many bytes of the packet. (The pages may be cut otherwise,
-// with the same bytes.) Otherwise the run has failed and gives no bytes, and the file
-// is told (File::runFailed()).
+// with the same bytes.) Otherwise the run has failed and gives no bytes.
 class PageRun : public PieceSource
 {
 public:
@@ -51,9 +50,6 @@ public:
 
 private:
   enum State { Unread, Read, Failed };
-
-  // Reads the region and walks its pages into m_data; false when they fail.
-  bool readPages();
 
   File *m_file;
   const long m_start;
