@@ -161,8 +161,9 @@ TEST(OggPageRun, ReadsTheCommentAroundPagesItLeavesUnreadAsTheWholeReadingDoes)
 TEST(OggPageRun, ADamagedPageItDidNotReadLosesThePictureAndStopsTheSave)
 {
   // A page in the middle of the picture is damaged (one the end of the run is not
-  // looked for at). The fields around the picture read; the picture does not, and a
-  // save, which would lose it, writes nothing.
+  // looked for at). The fields around the picture read; the picture does not, the
+  // packet reads as one cut short by a damaged page does, and a save, which would lose
+  // the picture, writes nothing. (The file's validity is what opening it found.)
   const ByteVector cover = coverOf(60000);
   const Layout layout{"damaged", {16}, 0, 6};
   const ByteVector packet = commentPacket(cover, 0);
@@ -175,6 +176,7 @@ TEST(OggPageRun, ADamagedPageItDidNotReadLosesThePictureAndStopsTheSave)
     EXPECT_EQ(String("After"), file.tag()->artist());
     EXPECT_TRUE(file.tag()->pictureList().isEmpty());
     EXPECT_TRUE(file.packet(1).isEmpty());
+    EXPECT_EQ(0U, file.packetSize(1));
     file.tag()->setTitle("Changed");
     EXPECT_FALSE(file.save());
     EXPECT_EQ(bytes, *stream.data());
@@ -183,6 +185,7 @@ TEST(OggPageRun, ADamagedPageItDidNotReadLosesThePictureAndStopsTheSave)
     // The same without asking for the pictures first.
     ByteVectorStream stream(bytes);
     Vorbis::File file(&stream);
+    ASSERT_TRUE(file.isValid());
     file.tag()->setTitle("Changed");
     EXPECT_FALSE(file.save());
     EXPECT_EQ(bytes, *stream.data());
