@@ -20,15 +20,18 @@ namespace {
 const unsigned Serial = 0xC0DEC;
 const unsigned OtherSerial = 0x0BE5;
 
-// The comment packet: a title, a picture of pictureBytes, and behind it an artist and,
-// when afterBytes is not 0, a lyrics field that long.
-ByteVector commentPacket(const ByteVector &picture, unsigned afterBytes)
+// The comment packet: a title, the picture, and behind it an artist, then a second
+// picture when one is given and, when afterBytes is not 0, a lyrics field that long.
+ByteVector commentPacket(const ByteVector &picture, unsigned afterBytes,
+                         const ByteVector &second = ByteVector())
 {
   std::vector<ByteVector> fields = {
     ByteVector("TITLE=Before"),
     ByteVector("METADATA_BLOCK_PICTURE=") + picture.toBase64(),
     ByteVector("ARTIST=After"),
   };
+  if(!second.isEmpty())
+    fields.push_back(ByteVector("METADATA_BLOCK_PICTURE=") + second.toBase64());
   if(afterBytes)
     fields.push_back(ByteVector("LYRICS=") + ByteVector(afterBytes, 'l'));
   ByteVector packet("\x03vorbis", 7);
@@ -55,6 +58,8 @@ struct Layout
   unsigned damaged = 0;
   // Bytes of lyrics behind the picture, on the pages of the run.
   unsigned afterBytes = 0;
+  // Bytes of a second picture behind the first (0: none).
+  unsigned secondPicture = 0;
 };
 
 // A Vorbis stream whose comment packet lies on pages cut as the layout says.
@@ -119,10 +124,13 @@ TEST(OggPageRun, ReadsTheCommentAroundPagesItLeavesUnreadAsTheWholeReadingDoes)
     {"a page of other size among them", {16, 16, 16, 16, 16, 16, 9, 16}},
     {"a page of another stream among them", {16}, 7},
     {"lyrics on the unread pages behind the picture", {16}, 0, 0, 9000},
+    {"a second picture behind the first", {16}, 0, 0, 0, 60000},
   };
   for(const Layout &layout : layouts) {
     SCOPED_TRACE(layout.name);
-    const ByteVector packet = commentPacket(cover, layout.afterBytes);
+    const ByteVector second = layout.secondPicture ? coverOf(layout.secondPicture) : ByteVector();
+    const ByteVector packet = commentPacket(cover, layout.afterBytes, second);
+    const unsigned pictureCount = second.isEmpty() ? 1 : 2;
     const ByteVector bytes = vorbisStream(packet, layout);
     MirethTest::ReadCountingStream stream(bytes);
     Vorbis::File file(&stream);
@@ -140,8 +148,11 @@ TEST(OggPageRun, ReadsTheCommentAroundPagesItLeavesUnreadAsTheWholeReadingDoes)
     }
 
     const List<FLAC::Picture *> pictures = file.tag()->pictureList();
-    ASSERT_EQ(1U, pictures.size());
+    ASSERT_EQ(pictureCount, pictures.size());
     EXPECT_EQ(cover, pictures.front()->render());
+    if(pictureCount == 2) {
+      EXPECT_EQ(second, pictures.back()->render());
+    }
     EXPECT_EQ(packet, file.packet(1));
 
     file.tag()->setTitle("Changed");
@@ -153,8 +164,11 @@ TEST(OggPageRun, ReadsTheCommentAroundPagesItLeavesUnreadAsTheWholeReadingDoes)
     ASSERT_TRUE(reread.isValid());
     EXPECT_EQ(String("Changed"), reread.tag()->title());
     EXPECT_EQ(String("After"), reread.tag()->artist());
-    ASSERT_EQ(1U, reread.tag()->pictureList().size());
+    ASSERT_EQ(pictureCount, reread.tag()->pictureList().size());
     EXPECT_EQ(cover, reread.tag()->pictureList().front()->render());
+    if(pictureCount == 2) {
+      EXPECT_EQ(second, reread.tag()->pictureList().back()->render());
+    }
   }
 }
 
