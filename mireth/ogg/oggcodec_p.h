@@ -36,10 +36,11 @@ struct PacketAccess
   // (the text of a picture, mostly, is never needed). Such a part is read whole and
   // proves to be what it was taken for, or fails (see readWhole()).
   //
-  // reach, when given, is what the codec makes of the packet's first bytes (its parts on
-  // the pages read before a run, given as pieces): how many bytes the packet has at
-  // least (a comment field that goes on past them ends there), or 0 when it cannot
-  // tell. The end of a run is looked for there first.
+  // reach, when given, is what the codec makes of the packet's first bytes (its parts
+  // so far, given as pieces; runs before among them as pieces not read, which it must
+  // pass over without reading them): how many bytes the packet has at least (a comment
+  // field that goes on past them ends there), or 0 when it cannot tell. The end of a
+  // run is looked for there first.
   using Reach = std::function<unsigned long long(const std::vector<Piece> &head)>;
   static bool parts(File &file, unsigned i, std::vector<Piece> &pieces, const Reach &reach = Reach());
 

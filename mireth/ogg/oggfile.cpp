@@ -43,6 +43,9 @@ const unsigned PacketBlockCapacity = 256 * 1024;
 // The fewest pages in the middle of a packet that are left unread as a run (PageRun):
 // a shorter run is walked page by page.
 const unsigned MinRunPages = 4;
+// How often a codec is asked how far a packet goes on (the question reads the parts of
+// the packet so far, runs left unread).
+const unsigned MaxReachAsks = 8;
 
 bool isCapturePattern(const char *p)
 {
@@ -290,17 +293,30 @@ public:
   long firstPageOffset = -1;
   bool firstPageOffsetSearched = false;
 
-  // The two blocks of the file read last for pages (the start of a stream and its
-  // end are each read once), and the one that was used last.
+  // The blocks of the file read last for pages (the start of a stream and its end are
+  // each read once, and so is the page behind each run), and when each was used last.
   struct Block
   {
     ByteVector bytes;
     long offset = -1;
     // The block was read shorter than asked for, or up to the end of the file.
     bool atEnd = false;
+    unsigned long long used = 0;
   };
-  Block blocks[2];
-  unsigned lastBlockUsed = 0;
+  static const unsigned BlockCount = 4;
+  Block blocks[BlockCount];
+  unsigned long long uses = 0;
+  void use(Block &block) { block.used = ++uses; }
+  // The block used least recently, to make room.
+  Block &leastUsedBlock()
+  {
+    Block *least = &blocks[0];
+    for(Block &block : blocks) {
+      if(block.used < least->used)
+        least = &block;
+    }
+    return *least;
+  }
   // While the pages of a packet that spans pages are read (a comment with a picture),
   // the offset of its first page: the pages are then walked in one block that holds the
   // whole packet, and packet() takes the packet from it without reading it again.
@@ -314,8 +330,10 @@ public:
   bool wholePages = false;
   // Where in pages the packet that is open at the end of the last page read begins.
   std::size_t openPacketFirstPage = 0;
-  // The codec was asked how far that packet goes on (it is asked once a packet).
+  // The codec may be asked how far that packet goes on: once at its first pages, and
+  // again behind each run, up to MaxReachAsks times a packet.
   bool reachAsked = false;
+  unsigned reachAsks = 0;
   // skipRun() looks for no run before pages holds this many pages: after a page that
   // began no run, the next few pages do not either.
   std::size_t nextRunTry = 0;
@@ -381,19 +399,23 @@ public:
   // whose end is found from a few of their headers. (A packet that spans pages is
   // mostly a comment with a picture, on pages a tagger cut the same way.)
   void skipRun(File *file);
-  // The least size of the open packet that reach makes of its parts on the pages read;
-  // 0 when there is no reach, or it was asked for this packet already.
+  // The least size of the open packet that reach makes of its parts so far (the runs
+  // among them as parts not read); 0 when there is no reach, or it was asked since
+  // the last run of this packet, or too often.
   unsigned long long expectedReach()
   {
-    if(!reach || reachAsked || openPacketFirstPage >= pages.size())
+    if(!reach || reachAsked || reachAsks >= MaxReachAsks || openPacketFirstPage >= pages.size())
       return 0;
     reachAsked = true;
+    ++reachAsks;
     std::vector<Piece> head;
+    head.reserve(pages.size() - openPacketFirstPage);
     for(std::size_t k = openPacketFirstPage; k < pages.size(); ++k) {
       const Page *page = pages[k].get();
-      if(page->run())
-        return 0;
-      head.emplace_back(page->packetAt(k == openPacketFirstPage ? page->packetCount() - 1 : 0));
+      if(const std::shared_ptr<PageRun> &run = page->run())
+        head.emplace_back(run, 0, run->dataSize());
+      else
+        head.emplace_back(page->packetAt(k == openPacketFirstPage ? page->packetCount() - 1 : 0));
     }
     return (*reach)(head);
   }
@@ -632,6 +654,8 @@ void File::FilePrivate::skipRun(File *file)
   nextPageOffset = start + run->size();
   pages.push_back(std::move(page));
   nextRunTry = 0;
+  // The codec may tell again how far the packet goes on behind the run.
+  reachAsked = false;
 }
 
 File::FilePrivate::Block *File::FilePrivate::blockHolding(long start, long end)
@@ -943,6 +967,7 @@ bool File::readPages(unsigned int i)
       d->openPacketPages = 1;
       d->openPacketFirstPage = d->pages.size();
       d->reachAsked = false;
+      d->reachAsks = 0;
       d->nextRunTry = 0;
       d->openPacketStart = offset;
       d->packetReadEnd = pageEnd;
@@ -1127,20 +1152,19 @@ ByteVector File::readAt(long offset, unsigned length, bool packetBlock)
 {
   if(offset < 0)
     return ByteVector();
-  for(unsigned i = 0; i < 2; ++i) {
-    const FilePrivate::Block &block = d->blocks[i];
+  for(FilePrivate::Block &block : d->blocks) {
     if(block.offset < 0 || offset < block.offset)
       continue;
     // A block that reached the end of the file also answers for what lies behind it.
     const unsigned long long end = static_cast<unsigned long long>(offset) + length;
     const unsigned long long blockEnd = static_cast<unsigned long long>(block.offset) + block.bytes.size();
     if(end <= blockEnd || (block.atEnd && static_cast<unsigned long long>(offset) <= blockEnd)) {
-      d->lastBlockUsed = i;
+      d->use(block);
       return block.bytes.mid(static_cast<unsigned>(offset - block.offset), length);
     }
   }
 
-  // The block used less recently makes room. Within a packet that spans pages, the block
+  // The block used least recently makes room. Within a packet that spans pages, the block
   // starts at the packet's first page and holds the packet as far as it is known and
   // PacketBlockSize more: the packet's pages come from one block, which reads at most
   // that much past the packet. (Only for the read of the page that follows what was
@@ -1159,8 +1183,9 @@ ByteVector File::readAt(long offset, unsigned length, bool packetBlock)
   const unsigned lead = static_cast<unsigned>(offset - start);
   // A block of the packet read before grows by what follows it, in its own room, instead
   // of being read again.
-  for(unsigned i = 0; packetBlock && i < 2; ++i) {
-    FilePrivate::Block &held = d->blocks[i];
+  for(FilePrivate::Block &held : d->blocks) {
+    if(!packetBlock)
+      break;
     const long heldEnd = held.offset + static_cast<long>(held.bytes.size());
     if(held.offset == start && !held.atEnd && heldEnd < start + static_cast<long>(wanted)) {
       const unsigned extra = static_cast<unsigned>(start + static_cast<long>(wanted) - heldEnd);
@@ -1169,15 +1194,14 @@ ByteVector File::readAt(long offset, unsigned length, bool packetBlock)
       FileAccess::readAppend(*this, held.bytes, extra);
       held.atEnd = held.bytes.size() - before < extra ||
                    (d->fileLength >= 0 && start + static_cast<long>(held.bytes.size()) >= d->fileLength);
-      d->lastBlockUsed = i;
+      d->use(held);
       d->packetReadEnd = start + static_cast<long>(held.bytes.size());
       if(held.bytes.size() <= lead)
         return ByteVector();
       return held.bytes.mid(lead, length);
     }
   }
-  const unsigned index = 1 - d->lastBlockUsed;
-  FilePrivate::Block &block = d->blocks[index];
+  FilePrivate::Block &block = d->leastUsedBlock();
   seek(start);
   if(packetBlock) {
     // Room for a comment with a picture of the usual size, so that the block grows in
@@ -1211,7 +1235,7 @@ ByteVector File::readAt(long offset, unsigned length, bool packetBlock)
   block.offset = start;
   block.atEnd = block.bytes.size() < wanted ||
                 (d->fileLength >= 0 && start + static_cast<long>(block.bytes.size()) >= d->fileLength);
-  d->lastBlockUsed = index;
+  d->use(block);
   if(packetBlock)
     d->packetReadEnd = start + static_cast<long>(block.bytes.size());
   if(block.bytes.size() <= lead)
@@ -1224,6 +1248,7 @@ void File::resetPages()
   d->detachRuns();
   d->openPacketFirstPage = 0;
   d->reachAsked = false;
+  d->reachAsks = 0;
   d->nextRunTry = 0;
   d->dropBlocks();
   d->firstPageOffsetSearched = false;

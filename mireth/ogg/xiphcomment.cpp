@@ -588,8 +588,14 @@ unsigned long long XiphCommentAccess::leastPacketSize(const std::vector<Piece> &
     return prefixSize;
   reader.skip(prefixSize);
   unsigned long long position = prefixSize;
-  // A length, then that many bytes; the end when they run past head.
+  // A length, then that many bytes; the end when they run past head. A length in a part
+  // that is not read ends the question: nothing is known behind it.
+  bool unknown = false;
   auto span = [&](unsigned long long &value) {
+    if(available - position >= 4 && !reader.isRead(4)) {
+      unknown = true;
+      return false;
+    }
     if(available - position < 4) {
       value = 0;
       return false;
@@ -604,15 +610,17 @@ unsigned long long XiphCommentAccess::leastPacketSize(const std::vector<Piece> &
   };
   unsigned long long length = 0;
   if(!span(length))
-    return position + (length ? length : 4);
+    return unknown ? 0 : position + (length ? length : 4);
   // The field count.
   if(available - position < 4)
     return position + 4;
+  if(!reader.isRead(4))
+    return 0;
   const unsigned count = reader.readUInt32LE();
   position += 4;
   for(unsigned i = 0; i < count; ++i) {
     if(!span(length))
-      return position + (length ? length : 4);
+      return unknown ? 0 : position + (length ? length : 4);
   }
   return position;
 }

@@ -54,6 +54,18 @@ const ByteVector *PieceReader::bytesOf(std::size_t index)
   return &m_loaded;
 }
 
+bool PieceReader::isRead(unsigned n) const
+{
+  unsigned long long left = n;
+  for(std::size_t index = m_index, offset = m_offset; left > 0 && index < m_count; ++index, offset = 0) {
+    const Piece &piece = m_pieces[index];
+    if(piece.size > offset && !piece.isRead() && m_loadedIndex != index)
+      return false;
+    left -= std::min<unsigned long long>(left, piece.size - offset);
+  }
+  return true;
+}
+
 unsigned PieceReader::peek(char *out, unsigned n)
 {
   unsigned done = 0;

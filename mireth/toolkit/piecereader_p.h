@@ -65,6 +65,10 @@ public:
   // A piece's source could not give its bytes.
   bool failed() const { return m_failed; }
 
+  // True when the next n bytes (which remain) lie in pieces that are read: taking them
+  // asks no source.
+  bool isRead(unsigned n) const;
+
   // Copies up to n bytes from the front to out without taking them; how many it copied.
   unsigned peek(char *out, unsigned n);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Mireth;
@@ -75,4 +76,66 @@ TEST(PieceReader, ReadsNumbersAndBytesAcrossEveryCutOfThePieces)
       ASSERT_EQ(mixed.remaining(), 0u);
     }
   }
+}
+
+namespace {
+
+// A source of the bytes of sequence(), counting what it is asked for; it fails when
+// told to.
+class CountingSource : public PieceSource
+{
+public:
+  ByteVector bytes(unsigned long long offset, unsigned size) override
+  {
+    ++asked;
+    if(failing)
+      return ByteVector();
+    return sequence(64).mid(static_cast<unsigned>(offset), size);
+  }
+  unsigned asked = 0;
+  bool failing = false;
+};
+
+} // namespace
+
+TEST(PieceReader, AsksASourceForPiecesNotReadOnlyWhenTheirBytesAreNeeded)
+{
+  const ByteVector bytes = sequence(64);
+  auto source = std::make_shared<CountingSource>();
+  // Bytes 0-9 at hand, 10-49 in the source, 50-63 at hand.
+  const std::vector<Piece> pieces = {Piece(bytes.mid(0, 10)), Piece(source, 10, 40), Piece(bytes.mid(50))};
+
+  PieceReader reader(pieces);
+  EXPECT_EQ(64u, reader.remaining());
+  EXPECT_TRUE(reader.isRead(10));
+  EXPECT_FALSE(reader.isRead(11));
+  reader.skip(8);
+  std::vector<Piece> parts;
+  reader.takeParts(44, parts);  // bytes 8-51, across the source's piece
+  EXPECT_EQ(0u, source->asked);
+  ASSERT_EQ(3u, parts.size());
+  EXPECT_TRUE(parts[0].isRead());
+  EXPECT_FALSE(parts[1].isRead());
+  EXPECT_EQ(10u, parts[1].sourceOffset);
+  EXPECT_EQ(bytes.mid(52, 4), reader.take(4));
+  EXPECT_EQ(bytes.mid(8, 44), PieceReader::join(parts));
+  EXPECT_EQ(1u, source->asked);
+
+  // A number across the pieces asks once, however much of the piece is taken after.
+  PieceReader numbers(pieces);
+  numbers.skip(8);
+  EXPECT_EQ(numberAt(8), numbers.readUInt32LE());
+  EXPECT_EQ(bytes.mid(12, 30), numbers.take(30));
+  EXPECT_EQ(2u, source->asked);
+  EXPECT_FALSE(numbers.failed());
+
+  // A source that fails ends the bytes there.
+  source->failing = true;
+  PieceReader failing(pieces);
+  failing.skip(9);
+  EXPECT_EQ(0u, failing.readUInt32LE());
+  EXPECT_TRUE(failing.failed());
+  EXPECT_EQ(0u, failing.remaining());
+  EXPECT_TRUE(failing.take(4).isEmpty());
+  EXPECT_TRUE(PieceReader::join(pieces).isEmpty());
 }

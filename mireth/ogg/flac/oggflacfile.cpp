@@ -216,7 +216,8 @@ void File::scan()
       // A block is its header and as many bytes as the header says.
       unsigned char bytes[BlockHeaderSize];
       PieceReader reader(head);
-      if(reader.peek(reinterpret_cast<char *>(bytes), BlockHeaderSize) < BlockHeaderSize)
+      if(reader.remaining() < BlockHeaderSize || !reader.isRead(BlockHeaderSize) ||
+         reader.peek(reinterpret_cast<char *>(bytes), BlockHeaderSize) < BlockHeaderSize)
         return 0;
       return BlockHeaderSize + (static_cast<unsigned>(bytes[1]) << 16 | static_cast<unsigned>(bytes[2]) << 8 | bytes[3]);
     });
