@@ -29,7 +29,6 @@ public:
           unsigned maxPages);
 
   long start() const { return m_start; }
-  unsigned count() const { return m_count; }
   // Bytes of the file the run spans.
   long size() const;
   // Bytes of the packet the run holds.
