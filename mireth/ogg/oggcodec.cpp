@@ -16,20 +16,20 @@ XiphComment *readComment(File *file, unsigned index, const ByteVector &prefix, B
   // The packet's parts are parsed as they lie in the blocks read for its pages: a
   // comment with a picture is not joined into one block first. A packet that cannot be
   // read leaves no parts, and parses as an empty one.
+  // Read twice at most: when pages that were not read prove otherwise than taken, the
+  // packet is read again, page by page.
   std::vector<Piece> pieces;
   const unsigned prefixSize = prefix.size();
-  PacketAccess::parts(*file, index, pieces, [prefixSize](const std::vector<Piece> &head) {
+  const PacketAccess::Reach reach = [prefixSize](const std::vector<Piece> &head) {
     return XiphCommentAccess::leastPacketSize(head, prefixSize);
-  });
-  std::unique_ptr<XiphComment> comment(new XiphComment());
-  bool parsed = XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest);
-  if(PacketAccess::readWhole(*file)) {
-    // Pages that were not read proved otherwise than taken: the packet is read again,
-    // page by page.
-    PacketAccess::parts(*file, index, pieces);
+  };
+  std::unique_ptr<XiphComment> comment;
+  bool parsed = false;
+  do {
+    PacketAccess::parts(*file, index, pieces, reach);
     comment.reset(new XiphComment());
     parsed = XiphCommentAccess::parsePacket(*comment, pieces, prefix, rest);
-  }
+  } while(PacketAccess::readWhole(*file));
   if(!parsed)
     return nullptr;
   return comment.release();

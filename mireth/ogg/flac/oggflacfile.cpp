@@ -140,21 +140,15 @@ long File::streamLength()
 
 void File::read(bool readProperties, AudioProperties::ReadStyle style)
 {
-  scan();
-  if(!d->scanned) {
-    setValid(false);
-    return;
-  }
-  d->comment.reset(new Ogg::XiphComment());
-  if(d->hasXiphComment)
-    XiphCommentAccess::parse(*d->comment, d->xiphCommentParts);
-  if(PacketAccess::readWhole(*this)) {
-    // Pages that were not read proved otherwise than taken: the metadata is read again,
-    // page by page.
-    d->xiphCommentParts.clear();
-    d->hasXiphComment = false;
-    d->commentIsLastBlock = false;
-    d->scanned = false;
+  // Read twice at most: when pages that were not read prove otherwise than taken, the
+  // metadata is read again, page by page.
+  for(bool again = false;; again = true) {
+    if(again) {
+      d->xiphCommentParts.clear();
+      d->hasXiphComment = false;
+      d->commentIsLastBlock = false;
+      d->scanned = false;
+    }
     scan();
     if(!d->scanned) {
       d->comment.reset();
@@ -164,6 +158,8 @@ void File::read(bool readProperties, AudioProperties::ReadStyle style)
     d->comment.reset(new Ogg::XiphComment());
     if(d->hasXiphComment)
       XiphCommentAccess::parse(*d->comment, d->xiphCommentParts);
+    if(!PacketAccess::readWhole(*this))
+      break;
   }
   if(readProperties)
     d->properties.reset(new Mireth::FLAC::Properties(d->streamInfoData, d->streamLength, style));
